@@ -1,0 +1,57 @@
+# vr_add_gtest(NAME SOURCES ... LIBS ... [FIXTURES fixture...] [LABELS ...])
+# Builds a GoogleTest executable and registers its tests with CTest.
+# Every test sees VR_SOURCE_DIR, VR_BINARY_DIR and VR_MEDIA_DIR (generated media),
+# and runs Qt on the offscreen platform.
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+if(DEFINED ENV{VR_MEDIA_DIR})
+  set(VR_MEDIA_DIR "$ENV{VR_MEDIA_DIR}" CACHE PATH "Folder of generated test media")
+else()
+  set(VR_MEDIA_DIR "${CMAKE_BINARY_DIR}/media" CACHE PATH "Folder of generated test media")
+endif()
+
+set(VR_TEST_ENV
+  "VR_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+  "VR_BINARY_DIR=${CMAKE_BINARY_DIR}"
+  "VR_MEDIA_DIR=${VR_MEDIA_DIR}"
+  "QT_QPA_PLATFORM=offscreen"
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+  "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+
+function(vr_add_gtest name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;FIXTURES;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_compile_definitions(${name} PRIVATE VR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 600)
+  endif()
+  set(props ENVIRONMENT "${VR_TEST_ENV}" TIMEOUT ${T_TIMEOUT})
+  if(T_FIXTURES)
+    list(APPEND props FIXTURES_REQUIRED "${T_FIXTURES}")
+  endif()
+  if(T_LABELS)
+    list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 120
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ${props})
+endfunction()
+
+# vr_add_fixture(NAME COMMAND ...): a CTest setup step (for example media generation)
+# that tests name in FIXTURES.
+function(vr_add_fixture name)
+  cmake_parse_arguments(F "" "" "COMMAND;CLEANUP" ${ARGN})
+  add_test(NAME ${name}_setup COMMAND ${F_COMMAND})
+  set_tests_properties(${name}_setup PROPERTIES FIXTURES_SETUP ${name}
+    ENVIRONMENT "${VR_TEST_ENV}" TIMEOUT 900)
+  if(F_CLEANUP)
+    add_test(NAME ${name}_cleanup COMMAND ${F_CLEANUP})
+    set_tests_properties(${name}_cleanup PROPERTIES FIXTURES_CLEANUP ${name}
+      ENVIRONMENT "${VR_TEST_ENV}")
+  endif()
+endfunction()

@@ -1,0 +1,3 @@
+vr_add_gtest(common_tests
+  SOURCES FileHandleTest.cpp MappedFileTest.cpp
+  LIBS vr_common)

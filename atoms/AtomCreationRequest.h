@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-class SampleToChunkEntery;
+#include "SampleToChunkEntery.h"
 
 class AtomCreationRequest {
 public:
-    using ChunkList = std::vector<std::shared_ptr<SampleToChunkEntery>>;
+    using ChunkList = std::vector<SampleToChunkEntery>;
 
     // File offsets of the track's chunks in the output file, in chunk order.
     const std::vector<uint64_t>& stcoEntries() const { return stcoEntries_; }

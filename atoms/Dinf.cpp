@@ -1,21 +1,15 @@
 #include "Dinf.h"
 
-#include "AtomBytes.h"
+#include "AtomSupport.h"
 
-using namespace atombytes;
+using namespace vr::atom;
 
-std::shared_ptr<Dinf> Dinf::initDINFWithBytes(const uint8_t* p, uint32_t n) {
+std::shared_ptr<Dinf> Dinf::initDINFWithBytes(vr::atom::ByteSpan b) {
     auto d = std::make_shared<Dinf>();
-    d->size_ = be32At(p, n, 0);
-    d->type_ = be32At(p, n, 4);
+    d->size_ = be32At(b, 0);
+    d->type_ = be32At(b, 4);
     // The first child is the dref, whatever its type, when it lies inside.
-    if (n >= 12) {
-        uint32_t s = vr::readBE32(p + 8);
-        if (8 + uint64_t(s) <= n) {
-            auto copy = copyOf(p, 8, s);
-            d->dref_ = Dref::initDREFWithBytes(copy.data(), s);
-        }
-    }
+    if (auto child = fixedFirstChild(b)) d->dref_ = Dref::initDREFWithBytes(*child);
     return d;
 }
 

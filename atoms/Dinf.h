@@ -4,11 +4,13 @@
 #include <memory>
 #include <vector>
 
+#include "AtomSupport.h"
+
 #include "Dref.h"
 
 class Dinf {
 public:
-    static std::shared_ptr<Dinf> initDINFWithBytes(const uint8_t* bytes, uint32_t size);
+    static std::shared_ptr<Dinf> initDINFWithBytes(vr::atom::ByteSpan bytes);
     // A 36-byte dinf whose dref holds one entry of the given type.
     static std::shared_ptr<Dinf> initDINFWithDrefEnteryType(uint32_t entryType);
     std::vector<uint8_t> convertSelfToData() const;

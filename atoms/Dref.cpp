@@ -1,29 +1,28 @@
 #include "Dref.h"
 
-#include "AtomBytes.h"
+#include "AtomSupport.h"
 
-using namespace atombytes;
+using namespace vr::atom;
 
-std::shared_ptr<Dref> Dref::initDREFWithBytes(const uint8_t* bytes, uint32_t size) {
+std::shared_ptr<Dref> Dref::initDREFWithBytes(vr::atom::ByteSpan bytes) {
     auto d = std::make_shared<Dref>();
-    d->readBytes(bytes, size);
+    d->readBytes(bytes);
     return d;
 }
 
-void Dref::readBytes(const uint8_t* p, uint32_t n) {
-    size_ = be32At(p, n, 0);
-    type_ = be32At(p, n, 4);
-    version_Flag_ = be32At(p, n, 8);
-    numberOfEntries_ = be32At(p, n, 12);
+void Dref::readBytes(vr::atom::ByteSpan b) {
+    size_ = be32At(b, 0);
+    type_ = be32At(b, 4);
+    version_Flag_ = be32At(b, 8);
+    numberOfEntries_ = be32At(b, 12);
     // The box ends at its size field or at the bytes given, whichever is first.
-    uint64_t end = size_ < n ? size_ : n;
+    uint64_t end = size_ < b.size() ? size_ : b.size();
     uint64_t pos = 16;
     for (uint32_t i = 0; i < numberOfEntries_; ++i) {
-        if (pos + 12 > end) break;
-        uint32_t e = vr::readBE32(p + pos);
-        if (e < 12 || pos + e > end) break;
-        auto copy = copyOf(p, pos, e);
-        entries_.push_back(DrefEntry::initDrefEnteryWithBytes(copy.data(), e));
+        if (!fits(end, pos, 12)) break;
+        uint32_t e = be32At(b, pos);
+        if (e < 12 || !fits(end, pos, e)) break;
+        entries_.push_back(DrefEntry::initDrefEnteryWithBytes(b.subspan(size_t(pos), e)));
         pos += e;
     }
 }

@@ -4,11 +4,13 @@
 #include <memory>
 #include <vector>
 
+#include "AtomSupport.h"
+
 #include "DrefEntry.h"
 
 class Dref {
 public:
-    static std::shared_ptr<Dref> initDREFWithBytes(const uint8_t* bytes, uint32_t size);
+    static std::shared_ptr<Dref> initDREFWithBytes(vr::atom::ByteSpan bytes);
     // A dref holding one entry of the given type (28 bytes).
     static std::shared_ptr<Dref> initDREFWithDrefEnteryType(uint32_t entryType);
     std::vector<uint8_t> convertSelfToData() const;
@@ -21,7 +23,7 @@ public:
     const std::vector<uint8_t>& writeableData() const { return writeableData_; }
 
 private:
-    void readBytes(const uint8_t* bytes, uint32_t size);
+    void readBytes(vr::atom::ByteSpan bytes);
 
     uint32_t size_ = 0, type_ = 0, version_Flag_ = 0, numberOfEntries_ = 0;
     std::vector<std::shared_ptr<DrefEntry>> entries_;

@@ -1,14 +1,14 @@
 #include "DrefEntry.h"
 
-#include "AtomBytes.h"
+#include "AtomSupport.h"
 
-using namespace atombytes;
+using namespace vr::atom;
 
-std::shared_ptr<DrefEntry> DrefEntry::initDrefEnteryWithBytes(const uint8_t* p, uint32_t n) {
+std::shared_ptr<DrefEntry> DrefEntry::initDrefEnteryWithBytes(vr::atom::ByteSpan b) {
     auto e = std::make_shared<DrefEntry>();
-    e->size_ = be32At(p, n, 0);
-    e->type_ = be32At(p, n, 4);
-    e->version_Flags_ = be32At(p, n, 8);
+    e->size_ = be32At(b, 0);
+    e->type_ = be32At(b, 4);
+    e->version_Flags_ = be32At(b, 8);
     return e;
 }
 

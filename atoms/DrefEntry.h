@@ -4,9 +4,11 @@
 #include <memory>
 #include <vector>
 
+#include "AtomSupport.h"
+
 class DrefEntry {
 public:
-    static std::shared_ptr<DrefEntry> initDrefEnteryWithBytes(const uint8_t* bytes, uint32_t size);
+    static std::shared_ptr<DrefEntry> initDrefEnteryWithBytes(vr::atom::ByteSpan bytes);
     // A 12-byte entry of the given type with version and flags 1 (data in the same file).
     static std::shared_ptr<DrefEntry> initWithType(uint32_t type);
     std::vector<uint8_t> convertSelfToData() const;

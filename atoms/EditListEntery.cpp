@@ -1,14 +1,14 @@
 #include "EditListEntery.h"
 
-#include "AtomBytes.h"
+#include "AtomSupport.h"
 
-using namespace atombytes;
+using namespace vr::atom;
 
-std::shared_ptr<EditListEntery> EditListEntery::initELEnteryWithBytes(const uint8_t* p, uint32_t n) {
+std::shared_ptr<EditListEntery> EditListEntery::initELEnteryWithBytes(vr::atom::ByteSpan b) {
     auto e = std::make_shared<EditListEntery>();
-    e->trackDuration_ = be32At(p, n, 0);
-    e->mediaTime_ = be32At(p, n, 4);
-    e->mediaRate_ = be32At(p, n, 8) >> 16;
+    e->trackDuration_ = be32At(b, 0);
+    e->mediaTime_ = be32At(b, 4);
+    e->mediaRate_ = be32At(b, 8) >> 16;
     return e;
 }
 

@@ -4,10 +4,12 @@
 #include <memory>
 #include <vector>
 
+#include "AtomSupport.h"
+
 class EditListEntery {
 public:
     // Parses 12 bytes; mediaRate keeps the integer part of the 16.16 rate.
-    static std::shared_ptr<EditListEntery> initELEnteryWithBytes(const uint8_t* bytes, uint32_t size);
+    static std::shared_ptr<EditListEntery> initELEnteryWithBytes(vr::atom::ByteSpan bytes);
     // mediaRate is the integer rate; it is held and written as 16.16.
     static std::shared_ptr<EditListEntery> initWithTrackDuration(uint32_t trackDuration, uint32_t mediaTime,
                                                                  uint32_t mediaRate);

@@ -1,20 +1,14 @@
 #include "Edts.h"
 
-#include "AtomBytes.h"
+#include "AtomSupport.h"
 
-using namespace atombytes;
+using namespace vr::atom;
 
-std::shared_ptr<Edts> Edts::initEDTSWithBytes(const uint8_t* p, uint32_t n) {
+std::shared_ptr<Edts> Edts::initEDTSWithBytes(vr::atom::ByteSpan b) {
     auto e = std::make_shared<Edts>();
-    e->size_ = be32At(p, n, 0);
-    e->type_ = be32At(p, n, 4);
-    if (n >= 12) {
-        uint32_t s = vr::readBE32(p + 8);
-        if (8 + uint64_t(s) <= n) {
-            auto copy = copyOf(p, 8, s);
-            e->elst_ = Elst::initELSTWithBytes(copy.data(), s);
-        }
-    }
+    e->size_ = be32At(b, 0);
+    e->type_ = be32At(b, 4);
+    if (auto child = fixedFirstChild(b)) e->elst_ = Elst::initELSTWithBytes(*child);
     return e;
 }
 

@@ -4,11 +4,13 @@
 #include <memory>
 #include <vector>
 
+#include "AtomSupport.h"
+
 #include "Elst.h"
 
 class Edts {
 public:
-    static std::shared_ptr<Edts> initEDTSWithBytes(const uint8_t* bytes, uint32_t size);
+    static std::shared_ptr<Edts> initEDTSWithBytes(vr::atom::ByteSpan bytes);
     // One edit: play duration from media time delta at rate 1 (36 bytes).
     static std::shared_ptr<Edts> initWDTSWithDuration(uint32_t duration, uint32_t delta);
     void createWriteableData();

@@ -1,20 +1,18 @@
 #include "Elst.h"
 
-#include "AtomBytes.h"
+#include "AtomSupport.h"
 
-using namespace atombytes;
+using namespace vr::atom;
 
-std::shared_ptr<Elst> Elst::initELSTWithBytes(const uint8_t* p, uint32_t n) {
+std::shared_ptr<Elst> Elst::initELSTWithBytes(vr::atom::ByteSpan b) {
     auto e = std::make_shared<Elst>();
-    e->size_ = be32At(p, n, 0);
-    e->type_ = be32At(p, n, 4);
-    e->version_Flag_ = be32At(p, n, 8);
-    e->numberOfEntries_ = be32At(p, n, 12);
-    uint64_t pos = 16;
-    for (uint32_t i = 0; i < e->numberOfEntries_ && pos + 12 <= n; ++i, pos += 12) {
-        auto copy = copyOf(p, pos, 12);
-        e->editListTable_.push_back(EditListEntery::initELEnteryWithBytes(copy.data(), 12));
-    }
+    e->size_ = be32At(b, 0);
+    e->type_ = be32At(b, 4);
+    e->version_Flag_ = be32At(b, 8);
+    e->numberOfEntries_ = be32At(b, 12);
+    forEachTableEntry(b, 16, 12, e->numberOfEntries_, [&](ByteSpan entry) {
+        e->editListTable_.push_back(EditListEntery::initELEnteryWithBytes(entry));
+    });
     return e;
 }
 

@@ -4,12 +4,14 @@
 #include <memory>
 #include <vector>
 
+#include "AtomSupport.h"
+
 #include "EditListEntery.h"
 
 class Elst {
 public:
     // Reads up to numberOfEntries entries that fit; the count read is kept.
-    static std::shared_ptr<Elst> initELSTWithBytes(const uint8_t* bytes, uint32_t size);
+    static std::shared_ptr<Elst> initELSTWithBytes(vr::atom::ByteSpan bytes);
     static std::shared_ptr<Elst> initELSTWithEditListTable(std::vector<std::shared_ptr<EditListEntery>> table);
     void creteWriteableData();
 

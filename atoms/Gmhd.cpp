@@ -1,10 +1,10 @@
 #include "Gmhd.h"
 
-#include "AtomBytes.h"
+#include "AtomSupport.h"
 
-std::shared_ptr<Gmhd> Gmhd::initGMHDWithBytes(const uint8_t* p, uint32_t n) {
+std::shared_ptr<Gmhd> Gmhd::initGMHDWithBytes(vr::atom::ByteSpan b) {
     auto g = std::make_shared<Gmhd>();
-    g->size_ = atombytes::be32At(p, n, 0);
-    g->type_ = atombytes::be32At(p, n, 4);
+    g->size_ = vr::atom::be32At(b, 0);
+    g->type_ = vr::atom::be32At(b, 4);
     return g;
 }

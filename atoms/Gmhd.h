@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "AtomSupport.h"
+
 class Gmhd {
 public:
-    static std::shared_ptr<Gmhd> initGMHDWithBytes(const uint8_t* bytes, uint32_t size);
+    static std::shared_ptr<Gmhd> initGMHDWithBytes(vr::atom::ByteSpan bytes);
     uint32_t size() const { return size_; }
     uint32_t type() const { return type_; }
 

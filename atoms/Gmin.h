@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "AtomSupport.h"
+
 class Gmin {
 public:
-    static std::shared_ptr<Gmin> initGMINWithBytes(const uint8_t* bytes, uint32_t size);
+    static std::shared_ptr<Gmin> initGMINWithBytes(vr::atom::ByteSpan bytes);
     uint32_t size() const { return size_; }
     uint32_t type() const { return type_; }
     uint32_t version_Flag() const { return version_Flag_; }

@@ -1,8 +1,8 @@
 #include "Hdlr.h"
 
-#include "AtomBytes.h"
+#include "AtomSupport.h"
 
-using namespace atombytes;
+using namespace vr::atom;
 
 namespace {
 
@@ -22,32 +22,32 @@ bool isValidUtf8(const std::string& s) {
 
 }  // namespace
 
-std::shared_ptr<Hdlr> Hdlr::initHDLRWithBytes(const uint8_t* bytes, uint32_t size) {
+std::shared_ptr<Hdlr> Hdlr::initHDLRWithBytes(vr::atom::ByteSpan bytes) {
     auto h = std::make_shared<Hdlr>();
-    h->readBytes(bytes, size);
+    h->readBytes(bytes);
     return h;
 }
 
-void Hdlr::readBytes(const uint8_t* p, uint32_t n) {
-    size_ = be32At(p, n, 0);
-    type_ = be32At(p, n, 4);
-    version_Flag_ = be32At(p, n, 8);
-    componentType_ = be32At(p, n, 12);
-    componentSubtype_ = be32At(p, n, 16);
-    componentManufacturer_ = be32At(p, n, 20);
-    componentFlags_ = be32At(p, n, 24);
-    componentFlagsMask_ = be32At(p, n, 28);
-    if (n < 33) return;
-    nameStringSize_ = p[32];
+void Hdlr::readBytes(vr::atom::ByteSpan b) {
+    size_ = be32At(b, 0);
+    type_ = be32At(b, 4);
+    version_Flag_ = be32At(b, 8);
+    componentType_ = be32At(b, 12);
+    componentSubtype_ = be32At(b, 16);
+    componentManufacturer_ = be32At(b, 20);
+    componentFlags_ = be32At(b, 24);
+    componentFlagsMask_ = be32At(b, 28);
+    if (b.size() < 33) return;
+    nameStringSize_ = b[32];
     if (nameStringSize_ == 0) {
-        name_CString_ = u8At(p, n, 33);
+        name_CString_ = u8At(b, 33);
         return;
     }
     // The name must lie inside both the box's size field and the bytes given.
     uint64_t end = 33 + uint64_t(nameStringSize_);
-    if (end > size_ || end > n) return;
+    if (end > size_ || end > b.size()) return;
     std::string name;
-    for (uint64_t i = 33; i < end && p[i] != 0; ++i) name.push_back(char(p[i]));
+    for (uint64_t i = 33; i < end && b[i] != 0; ++i) name.push_back(char(b[i]));
     if (isValidUtf8(name)) handlerName_ = std::move(name);
 }
 

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "AtomSupport.h"
+
 class Hdlr {
 public:
-    static std::shared_ptr<Hdlr> initHDLRWithBytes(const uint8_t* bytes, uint32_t size);
+    static std::shared_ptr<Hdlr> initHDLRWithBytes(vr::atom::ByteSpan bytes);
     // Builds a hdlr; with name size 0 the box is 34 bytes ending in two zero bytes.
     static std::shared_ptr<Hdlr> initHDLRWithComponentType(uint32_t componentType, uint32_t componentSubtype,
                                                            uint8_t handlerNameSize, const std::string& handlerName);
@@ -28,7 +30,7 @@ public:
     const std::vector<uint8_t>& writeableData() const { return writeableData_; }
 
 private:
-    void readBytes(const uint8_t* bytes, uint32_t size);
+    void readBytes(vr::atom::ByteSpan bytes);
 
     uint32_t size_ = 0, type_ = 0, version_Flag_ = 0, componentType_ = 0, componentSubtype_ = 0;
     uint32_t componentManufacturer_ = 0, componentFlags_ = 0, componentFlagsMask_ = 0;

@@ -1,25 +1,25 @@
 #include "Mdhd.h"
 
-#include "AtomBytes.h"
+#include "AtomSupport.h"
 
-using namespace atombytes;
+using namespace vr::atom;
 
-std::shared_ptr<Mdhd> Mdhd::initMDHDWithBytes(const uint8_t* bytes, uint32_t size) {
+std::shared_ptr<Mdhd> Mdhd::initMDHDWithBytes(vr::atom::ByteSpan bytes) {
     auto m = std::make_shared<Mdhd>();
-    m->readBytes(bytes, size);
+    m->readBytes(bytes);
     return m;
 }
 
-void Mdhd::readBytes(const uint8_t* p, uint32_t n) {
-    size_ = be32At(p, n, 0);
-    type_ = be32At(p, n, 4);
-    version_Flag_ = be32At(p, n, 8);
-    creationTime_ = be32At(p, n, 12);
-    modificationTime_ = be32At(p, n, 16);
-    timescale_ = be32At(p, n, 20);
-    duration_ = be32At(p, n, 24);
-    language_ = be16At(p, n, 28);
-    quality_ = be16At(p, n, 30);
+void Mdhd::readBytes(vr::atom::ByteSpan b) {
+    size_ = be32At(b, 0);
+    type_ = be32At(b, 4);
+    version_Flag_ = be32At(b, 8);
+    creationTime_ = be32At(b, 12);
+    modificationTime_ = be32At(b, 16);
+    timescale_ = be32At(b, 20);
+    duration_ = be32At(b, 24);
+    language_ = be16At(b, 28);
+    quality_ = be16At(b, 30);
 }
 
 std::shared_ptr<Mdhd> Mdhd::initMDHDWithDuration(uint32_t duration, uint32_t timeScale, uint16_t language,

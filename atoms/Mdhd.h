@@ -4,9 +4,11 @@
 #include <memory>
 #include <vector>
 
+#include "AtomSupport.h"
+
 class Mdhd {
 public:
-    static std::shared_ptr<Mdhd> initMDHDWithBytes(const uint8_t* bytes, uint32_t size);
+    static std::shared_ptr<Mdhd> initMDHDWithBytes(vr::atom::ByteSpan bytes);
     // Builds the 32-byte media header.
     static std::shared_ptr<Mdhd> initMDHDWithDuration(uint32_t duration, uint32_t timeScale, uint16_t language,
                                                       uint16_t quality);
@@ -24,7 +26,7 @@ public:
     const std::vector<uint8_t>& writeableData() const { return writeableData_; }
 
 private:
-    void readBytes(const uint8_t* bytes, uint32_t size);
+    void readBytes(vr::atom::ByteSpan bytes);
 
     uint32_t size_ = 0, type_ = 0, version_Flag_ = 0, creationTime_ = 0, modificationTime_ = 0;
     uint32_t timescale_ = 0, duration_ = 0;

@@ -1,35 +1,35 @@
 #include "Mvhd.h"
 
-#include "AtomBytes.h"
+#include "AtomSupport.h"
 
-using namespace atombytes;
+using namespace vr::atom;
 
-std::shared_ptr<Mvhd> Mvhd::initMVHDWithBytes(const uint8_t* bytes, uint32_t size) {
+std::shared_ptr<Mvhd> Mvhd::initMVHDWithBytes(vr::atom::ByteSpan bytes) {
     auto m = std::make_shared<Mvhd>();
-    m->readBytes(bytes, size);
+    m->readBytes(bytes);
     return m;
 }
 
-void Mvhd::readBytes(const uint8_t* p, uint32_t n) {
-    size_ = be32At(p, n, 0);
-    type_ = be32At(p, n, 4);
-    version_Flag_ = be32At(p, n, 8);
-    creationTime_ = be32At(p, n, 12);
-    modificationTime_ = be32At(p, n, 16);
-    timescale_ = be32At(p, n, 20);
-    duration_ = be32At(p, n, 24);
-    prefferedRate_ = be32At(p, n, 28);
-    preferredVolume_ = be16At(p, n, 32);
-    reserved1_ = be16At(p, n, 34);
-    reserved2_ = be64At(p, n, 36);
-    for (int i = 0; i < 9; ++i) matrix_[i] = be32At(p, n, 44 + 4 * size_t(i));
-    previewTime_ = be32At(p, n, 80);
-    previewDuration_ = be32At(p, n, 84);
-    posterTime_ = be32At(p, n, 88);
-    selectionTime_ = be32At(p, n, 92);
-    selectionDuration_ = be32At(p, n, 96);
-    currentTime_ = be32At(p, n, 100);
-    nextTrackID_ = be32At(p, n, 104);
+void Mvhd::readBytes(vr::atom::ByteSpan b) {
+    size_ = be32At(b, 0);
+    type_ = be32At(b, 4);
+    version_Flag_ = be32At(b, 8);
+    creationTime_ = be32At(b, 12);
+    modificationTime_ = be32At(b, 16);
+    timescale_ = be32At(b, 20);
+    duration_ = be32At(b, 24);
+    prefferedRate_ = be32At(b, 28);
+    preferredVolume_ = be16At(b, 32);
+    reserved1_ = be16At(b, 34);
+    reserved2_ = be64At(b, 36);
+    for (int i = 0; i < 9; ++i) matrix_[i] = be32At(b, 44 + 4 * size_t(i));
+    previewTime_ = be32At(b, 80);
+    previewDuration_ = be32At(b, 84);
+    posterTime_ = be32At(b, 88);
+    selectionTime_ = be32At(b, 92);
+    selectionDuration_ = be32At(b, 96);
+    currentTime_ = be32At(b, 100);
+    nextTrackID_ = be32At(b, 104);
 }
 
 void Mvhd::setDuration(uint32_t duration) {

@@ -1,16 +1,16 @@
 #include "Smhd.h"
 
-#include "AtomBytes.h"
+#include "AtomSupport.h"
 
-using namespace atombytes;
+using namespace vr::atom;
 
-std::shared_ptr<Smhd> Smhd::initSMHDWithBytes(const uint8_t* p, uint32_t n) {
+std::shared_ptr<Smhd> Smhd::initSMHDWithBytes(vr::atom::ByteSpan b) {
     auto s = std::make_shared<Smhd>();
-    s->size_ = be32At(p, n, 0);
-    s->type_ = be32At(p, n, 4);
-    s->version_Flag_ = be32At(p, n, 8);
-    s->balance_ = be16At(p, n, 12);
-    s->reserved_ = be16At(p, n, 14);
+    s->size_ = be32At(b, 0);
+    s->type_ = be32At(b, 4);
+    s->version_Flag_ = be32At(b, 8);
+    s->balance_ = be16At(b, 12);
+    s->reserved_ = be16At(b, 14);
     return s;
 }
 

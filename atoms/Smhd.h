@@ -4,9 +4,11 @@
 #include <memory>
 #include <vector>
 
+#include "AtomSupport.h"
+
 class Smhd {
 public:
-    static std::shared_ptr<Smhd> initSMHDWithBytes(const uint8_t* bytes, uint32_t size);
+    static std::shared_ptr<Smhd> initSMHDWithBytes(vr::atom::ByteSpan bytes);
     // The default 16-byte smhd: balance 0.
     static std::shared_ptr<Smhd> init();
     std::vector<uint8_t> convertSelfToData() const;

@@ -1,32 +1,32 @@
 #include "Tkhd.h"
 
-#include "AtomBytes.h"
+#include "AtomSupport.h"
 
-using namespace atombytes;
+using namespace vr::atom;
 
-std::shared_ptr<Tkhd> Tkhd::initTKHDWithBytes(const uint8_t* bytes, uint32_t size) {
+std::shared_ptr<Tkhd> Tkhd::initTKHDWithBytes(vr::atom::ByteSpan bytes) {
     auto t = std::make_shared<Tkhd>();
-    t->readBytes(bytes, size);
+    t->readBytes(bytes);
     return t;
 }
 
-void Tkhd::readBytes(const uint8_t* p, uint32_t n) {
-    size_ = be32At(p, n, 0);
-    type_ = be32At(p, n, 4);
-    version_Flag_ = be32At(p, n, 8);
-    creationTime_ = be32At(p, n, 12);
-    modificationTime_ = be32At(p, n, 16);
-    trackID_ = be32At(p, n, 20);
-    reserved1_ = be32At(p, n, 24);
-    duration_ = be32At(p, n, 28);
-    reserved2_ = be64At(p, n, 32);
-    layer_ = be16At(p, n, 40);
-    alternateGroup_ = be16At(p, n, 42);
-    volume_ = be16At(p, n, 44);
-    resreved3_ = be16At(p, n, 46);
-    for (int i = 0; i < 9; ++i) matrix_[i] = be32At(p, n, 48 + 4 * size_t(i));
-    trackWidth_ = be32At(p, n, 84);
-    trackHeight_ = be32At(p, n, 88);
+void Tkhd::readBytes(vr::atom::ByteSpan b) {
+    size_ = be32At(b, 0);
+    type_ = be32At(b, 4);
+    version_Flag_ = be32At(b, 8);
+    creationTime_ = be32At(b, 12);
+    modificationTime_ = be32At(b, 16);
+    trackID_ = be32At(b, 20);
+    reserved1_ = be32At(b, 24);
+    duration_ = be32At(b, 28);
+    reserved2_ = be64At(b, 32);
+    layer_ = be16At(b, 40);
+    alternateGroup_ = be16At(b, 42);
+    volume_ = be16At(b, 44);
+    resreved3_ = be16At(b, 46);
+    for (int i = 0; i < 9; ++i) matrix_[i] = be32At(b, 48 + 4 * size_t(i));
+    trackWidth_ = be32At(b, 84);
+    trackHeight_ = be32At(b, 88);
 }
 
 void Tkhd::setDuration(uint32_t duration) {

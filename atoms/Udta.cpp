@@ -1,10 +1,10 @@
 #include "Udta.h"
 
-#include "AtomBytes.h"
+#include "AtomSupport.h"
 
-std::shared_ptr<Udta> Udta::initUDTAWithBytes(const uint8_t* p, uint32_t n) {
+std::shared_ptr<Udta> Udta::initUDTAWithBytes(vr::atom::ByteSpan b) {
     auto u = std::make_shared<Udta>();
-    u->size_ = atombytes::be32At(p, n, 0);
-    u->type_ = atombytes::be32At(p, n, 4);
+    u->size_ = vr::atom::be32At(b, 0);
+    u->type_ = vr::atom::be32At(b, 4);
     return u;
 }

@@ -1,18 +1,18 @@
 #include "Vmhd.h"
 
-#include "AtomBytes.h"
+#include "AtomSupport.h"
 
-using namespace atombytes;
+using namespace vr::atom;
 
-std::shared_ptr<Vmhd> Vmhd::initVMHDWithBytes(const uint8_t* p, uint32_t n) {
+std::shared_ptr<Vmhd> Vmhd::initVMHDWithBytes(vr::atom::ByteSpan b) {
     auto v = std::make_shared<Vmhd>();
-    v->size_ = be32At(p, n, 0);
-    v->type_ = be32At(p, n, 4);
-    v->version_Flag_ = be32At(p, n, 8);
-    v->graphicsMode_ = be16At(p, n, 12);
-    v->opColor_R_ = be16At(p, n, 14);
-    v->opColor_G_ = be16At(p, n, 16);
-    v->opColor_B_ = be16At(p, n, 18);
+    v->size_ = be32At(b, 0);
+    v->type_ = be32At(b, 4);
+    v->version_Flag_ = be32At(b, 8);
+    v->graphicsMode_ = be16At(b, 12);
+    v->opColor_R_ = be16At(b, 14);
+    v->opColor_G_ = be16At(b, 16);
+    v->opColor_B_ = be16At(b, 18);
     return v;
 }
 

@@ -4,9 +4,11 @@
 #include <memory>
 #include <vector>
 
+#include "AtomSupport.h"
+
 class Vmhd {
 public:
-    static std::shared_ptr<Vmhd> initVMHDWithBytes(const uint8_t* bytes, uint32_t size);
+    static std::shared_ptr<Vmhd> initVMHDWithBytes(vr::atom::ByteSpan bytes);
     // The default 20-byte vmhd: flags 1, graphics mode and colour 0.
     static std::shared_ptr<Vmhd> init();
     std::vector<uint8_t> convertSelfToData() const;

@@ -53,12 +53,7 @@ const Stbl* stblOf(const std::shared_ptr<Trak>& t) {
     return t && t->mdia() && t->mdia()->minf() ? t->mdia()->minf()->stbl().get() : nullptr;
 }
 
-class MediaFileTest : public ::testing::TestWithParam<MediaCase> {};
-
-}  // namespace
-
-TEST_P(MediaFileTest, FacadeAgreesWithFfprobe) {
-    const MediaCase& c = GetParam();
+void checkFacade(const MediaCase& c) {
     auto probe = storedProbe(c.name);
     ASSERT_TRUE(probe.contains("streams")) << c.name;
     auto file = File::parseFileAtPath(mediaPath(c.name));
@@ -118,12 +113,14 @@ TEST_P(MediaFileTest, FacadeAgreesWithFfprobe) {
     EXPECT_EQ(file->durationOfFile(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Generated, MediaFileTest, ::testing::ValuesIn(kMedia),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             std::replace(n.begin(), n.end(), '.', '_');
-                             return n;
-                         });
+}  // namespace
+
+TEST(MediaFile, FacadeAgreesWithFfprobe) {
+    for (const auto& c : kMedia) {
+        SCOPED_TRACE(c.name);
+        checkFacade(c);
+    }
+}
 
 // --- Round trip -----------------------------------------------------------
 
@@ -163,12 +160,7 @@ std::string packetHashes(const std::string& path, const char* stream) {
     return out;
 }
 
-class RoundTripTest : public ::testing::TestWithParam<const char*> {};
-
-}  // namespace
-
-TEST_P(RoundTripTest, RebuiltMovieReadsBackLikeTheOriginal) {
-    const std::string name = GetParam();
+void roundTrip(const std::string& name) {
     const std::string source = mediaPath(name);
     auto ref = File::parseFileAtPath(source);
     ASSERT_TRUE(ref->moov());
@@ -240,11 +232,12 @@ TEST_P(RoundTripTest, RebuiltMovieReadsBackLikeTheOriginal) {
     std::remove(output.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(Generated, RoundTripTest,
-                         ::testing::Values("h264_aac.mp4", "h264_bframes.mp4", "h265_aac.mp4", "h264_sowt.mov",
-                                           "h264_twos.mov", "h264_timecode.mov"),
-                         [](const auto& info) {
-                             std::string n = info.param;
-                             std::replace(n.begin(), n.end(), '.', '_');
-                             return n;
-                         });
+}  // namespace
+
+TEST(MediaFile, RebuiltMovieReadsBackLikeTheOriginal) {
+    for (const char* name : {"h264_aac.mp4", "h264_bframes.mp4", "h265_aac.mp4", "h264_sowt.mov", "h264_twos.mov",
+                             "h264_timecode.mov"}) {
+        SCOPED_TRACE(name);
+        roundTrip(name);
+    }
+}

@@ -2,6 +2,7 @@
 // ffprobe's view of the same files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -227,4 +228,27 @@ TEST(SampleTableMedia, TablesMatchFfprobePackets) {
             }
         }
     }
+}
+
+TEST(SampleDescriptionMedia, RecordOfTheOtherCodecGivesNoParameterSets) {
+    // The hvcC of a real H.265 file, moved into an entry whose format says avc1.
+    Loaded f = load(kCases[2]);
+    ASSERT_EQ(f.stbls.size(), 2u);
+    auto stsdBox = mediafile::child(f.stbls[0], "stsd");
+    ASSERT_TRUE(stsdBox);
+    mediafile::Bytes box(stsdBox->begin(), stsdBox->end());
+    auto real = Stsd::initSTSDWithBytes(box);
+    ASSERT_TRUE(std::holds_alternative<std::shared_ptr<SPS_265>>(real->SPS()));
+    ASSERT_NE(real->VPS(), nullptr);
+
+    // The entry type sits at stsd offset 16 + 4.
+    ASSERT_EQ(std::string(box.begin() + 20, box.begin() + 24), "hvc1");
+    std::copy_n("avc1", 4, box.begin() + 20);
+    auto swapped = Stsd::initSTSDWithBytes(box);
+    EXPECT_EQ(swapped->codecFormat, kCodecAvc1);
+    ASSERT_TRUE(swapped->firstVideoEntry());
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(swapped->firstVideoEntry()->decoder));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(swapped->SPS()));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(swapped->PPS()));
+    EXPECT_EQ(swapped->VPS(), nullptr);
 }

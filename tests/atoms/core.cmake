@@ -1,6 +1,6 @@
 # Atom pattern, sample descriptions and sample-table atoms.
 vr_add_gtest(atoms_core_tests
-  SOURCES BoxBuilderTest.cpp AtomPatternTest.cpp SampleTableAtomsTest.cpp
+  SOURCES BoxBuilderTest.cpp AtomPatternTest.cpp SampleTableAtomsTest.cpp SampleDescriptionTest.cpp
   LIBS vr_atoms)
 
 # Real files made with ffmpeg, with ffprobe's view of each.

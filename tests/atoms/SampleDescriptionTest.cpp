@@ -155,6 +155,9 @@ TEST(Stsd, ParameterSetsComeFromTheMatchingRecordOnly) {
         {"hvc1 with an avcC", stsd({videoEntry("hvc1").child(avcC())}), 4, true},
         {"audio first", stsd({audioEntry("sowt"), videoEntry("avc1").child(avcC())}), 0, false},
         {"mp4a last", stsd({videoEntry("avc1").child(avcC()), audioEntry("mp4a")}), 0, false},
+        // The code of the last entry disagrees with the first entry's format.
+        {"hvc1 then avc1", stsd({videoEntry("hvc1").child(emptyHvcC()), videoEntry("avc1").child(avcC())}), 4, false},
+        {"avc1 then hvc1", stsd({videoEntry("avc1").child(avcC()), videoEntry("hvc1").child(emptyHvcC())}), 4, false},
     };
     for (const Case& c : absent) {
         SCOPED_TRACE(c.name);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -76,6 +77,12 @@ public:
         return out;
     }
     operator Bytes() const { return build(); }
+    // A view of the built bytes, valid while this box lives and is not changed
+    // (enough to pass a temporary box straight to a parser).
+    operator std::span<const uint8_t>() const {
+        view_ = build();
+        return view_;
+    }
 
     const Bytes& payload() const { return payload_; }
 
@@ -91,6 +98,7 @@ private:
     std::optional<uint64_t> forcedLarge_;
     int64_t delta_ = 0;
     bool large_ = false;
+    mutable Bytes view_;
 };
 
 // Concatenation of byte runs (boxes side by side, raw padding).

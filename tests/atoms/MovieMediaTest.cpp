@@ -208,6 +208,10 @@ void roundTrip(const std::string& name) {
     ASSERT_TRUE(result.moov());
     EXPECT_EQ(result.numberOfTracks(), 2u);
     EXPECT_EQ(result.moov()->size(), result.moov()->convertSelfToData().size());
+    // Every rebuilt video sample lasts what the reference's samples last (1001 at 30000/1001).
+    const auto* rebuilt = stblOf(result.moov()->getTrakWithType(1));
+    ASSERT_TRUE(rebuilt && rebuilt->stts());
+    EXPECT_EQ(rebuilt->stts()->entries.at(0).sampleDuration, stblOf(video)->stts()->entries.at(0).sampleDuration);
 
     std::vector<uint8_t> mdat = {0, 0, 0, 1, 'm', 'd', 'a', 't'};
     for (int i = 7; i >= 0; --i) mdat.push_back(uint8_t(position >> (8 * i)));
@@ -236,7 +240,7 @@ void roundTrip(const std::string& name) {
 
 TEST(MediaFile, RebuiltMovieReadsBackLikeTheOriginal) {
     for (const char* name : {"h264_aac.mp4", "h264_bframes.mp4", "h265_aac.mp4", "h264_sowt.mov", "h264_twos.mov",
-                             "h264_timecode.mov"}) {
+                             "h264_timecode.mov", "ntsc_aac44.mp4"}) {
         SCOPED_TRACE(name);
         roundTrip(name);
     }

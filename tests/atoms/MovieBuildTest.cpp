@@ -61,14 +61,30 @@ void expectConsistent(const Bytes& b, size_t off, size_t end, const std::string&
         return;
     }
     const uint32_t count = size >= 16 ? be32At(b, off + 12) : 0;
-    if (type == "stts" || type == "ctts" || type == "co64") EXPECT_EQ(size, 16 + 8 * count) << path << "/" << type;
-    if (type == "stsc") EXPECT_EQ(size, 16 + 12 * count) << path << "/" << type;
-    if (type == "stss") EXPECT_EQ(size, 16 + 4 * count) << path << "/" << type;
-    if (type == "elst") EXPECT_EQ(size, 16 + 12 * count) << path << "/" << type;
-    if (type == "stsz" && be32At(b, off + 12) == 0) EXPECT_EQ(size, 20 + 4 * be32At(b, off + 16)) << path;
-    if (type == "mvhd") EXPECT_EQ(size, 108u);
-    if (type == "tkhd") EXPECT_EQ(size, 92u);
-    if (type == "mvhd" || type == "tkhd") EXPECT_EQ(b[off + 8], 0) << type << " written with the version 0 layout";
+    if (type == "stts" || type == "ctts" || type == "co64") {
+        EXPECT_EQ(size, 16 + 8 * count) << path << "/" << type;
+    }
+    if (type == "stsc") {
+        EXPECT_EQ(size, 16 + 12 * count) << path << "/" << type;
+    }
+    if (type == "stss") {
+        EXPECT_EQ(size, 16 + 4 * count) << path << "/" << type;
+    }
+    if (type == "elst") {
+        EXPECT_EQ(size, 16 + 12 * count) << path << "/" << type;
+    }
+    if (type == "stsz" && be32At(b, off + 12) == 0) {
+        EXPECT_EQ(size, 20 + 4 * be32At(b, off + 16)) << path;
+    }
+    if (type == "mvhd") {
+        EXPECT_EQ(size, 108u);
+    }
+    if (type == "tkhd") {
+        EXPECT_EQ(size, 92u);
+    }
+    if (type == "mvhd" || type == "tkhd") {
+        EXPECT_EQ(b[off + 8], 0) << type << " written with the version 0 layout";
+    }
 }
 
 void expectConsistent(const Bytes& b) {
@@ -175,8 +191,8 @@ TEST(StblRebuild, VideoTableIsByteExact) {
 }
 
 TEST(StblRebuild, SampleDurationIsTheNearestWholeUnit) {
-    auto video = referenceStbl({stsd({videoEntry("avc1")})});
-    auto audio = referenceStbl({stsd({audioEntry("mp4a")})});
+    auto video = referenceStbl({stsd({videoEntry("avc1")}), {}});
+    auto audio = referenceStbl({stsd({audioEntry("mp4a")}), {}});
     // A 30000/1001 rate as a track reports it: 250 samples over 250 x 1001 units.
     const double ntsc = 250.0 * (30000.0 / (250.0 * 1001.0));
     ASSERT_LT(30000.0 / ntsc, 1001.0) << "the quotient must fall just short of 1001 for this case to bite";
@@ -237,7 +253,7 @@ TEST(StblRebuild, PcmSampleCountFollowsTheWrittenChunkTable) {
         expectConsistent(built->writeableData());
     }
     // A sowt request without chunk entries gets no sample sizes at all.
-    auto ref = referenceStbl({stsd({audioEntry("sowt")})});
+    auto ref = referenceStbl({stsd({audioEntry("sowt")}), {}});
     AtomCreationRequest empty;
     empty.setRequestType(1);
     EXPECT_FALSE(ref->createStblWithRequest(empty)->stsz());
@@ -266,7 +282,9 @@ TEST(StblRebuild, ReusedAndSynthesisedTablesByTrackKind) {
         EXPECT_EQ(bool(built->ctts()), c.ctts) << c.name;
         EXPECT_EQ(bool(built->stss()), c.stss) << c.name;
         EXPECT_EQ(bool(built->sdtp()), c.sdtp) << c.name;
-        if (c.ctts) EXPECT_EQ(built->ctts(), ref->ctts()) << c.name;
+        if (c.ctts) {
+            EXPECT_EQ(built->ctts(), ref->ctts()) << c.name;
+        }
         EXPECT_EQ(built->size(), built->writeableData().size()) << c.name;
         expectConsistent(built->writeableData());
     }

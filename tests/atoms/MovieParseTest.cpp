@@ -112,6 +112,11 @@ TEST(MoovParse, Queries) {
         EXPECT_FALSE(m->VPS()) << c.name << ": no record, no VPS";
         EXPECT_FALSE(m->decodeSpecificInfo()) << c.name;
     }
+    auto twos = parse<Moov>(Box("moov").child(audioTrak("twos", 10, 100, 1000)).build(), &Moov::initMOOVWithData);
+    EXPECT_TRUE(std::holds_alternative<std::shared_ptr<AudioSampleDescriptionEntery>>(twos->getTrackDecoderWith(2)));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(twos->getTrackDecoderWith(1)));
+    EXPECT_TRUE(twos->getAudioTrackDecoder());
+    EXPECT_FALSE(twos->getVideoTrackDecoder());
 }
 
 TEST(TrakParse, ChildrenAndDerivedFacts) {
@@ -191,7 +196,9 @@ TEST(MediaParse, MediaTypeAndRequiredChildren) {
     for (const auto& c : cases) {
         auto m = parse<Mdia>(c.mdia, &Mdia::initMDIAWithBytes);
         ASSERT_EQ(bool(m), c.parses) << c.name;
-        if (m) EXPECT_EQ(m->mediaType(), c.mediaType) << c.name;
+        if (m) {
+            EXPECT_EQ(m->mediaType(), c.mediaType) << c.name;
+        }
     }
     auto first = parse<Mdia>(Box("mdia").child(hdlr("soun")).child(minf("vmhd", table)).build(), &Mdia::initMDIAWithBytes);
     EXPECT_FALSE(first->hdlr()) << "the hdlr at offset 8 was taken as the mdhd";

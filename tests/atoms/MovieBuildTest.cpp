@@ -252,6 +252,12 @@ TEST(StblRebuild, PcmSampleCountFollowsTheWrittenChunkTable) {
         EXPECT_EQ(built->stts()->entries.at(0).sampleCount, c.expectedCount) << c.name;
         expectConsistent(built->writeableData());
     }
+    // A reused twos table whose count says 3 while it holds 1 entry is written as it is counted.
+    auto shortStsc = referenceStbl({stsd({audioEntry("twos")}), {Box("stsc").fullBox(0, 0).u32(3).u32(1).u32(1024).u32(1)}});
+    auto rebuilt = shortStsc->createStblWithRequest(makeRequest(1, 48000, 48000.0, 0, 2));
+    EXPECT_EQ(rebuilt->stsz()->numberOfEntries, 2048u);
+    EXPECT_EQ(rebuilt->size(), rebuilt->writeableData().size());
+    expectConsistent(rebuilt->writeableData());
     // A sowt request without chunk entries gets no sample sizes at all.
     auto ref = referenceStbl({stsd({audioEntry("sowt")}), {}});
     AtomCreationRequest empty;

@@ -215,6 +215,13 @@ TEST(MediaParse, LeafAtoms) {
     cut.pop_back();
     cut[3] = 44;
     EXPECT_FALSE(parse<Hdlr>(cut, &Hdlr::initHDLRWithBytes)->handlerName());
+    // Name bytes that are not UTF-8 give no name; a zero byte ends the name.
+    Box bad("hdlr");
+    bad.fullBox(0, 0).zeros(20).u8(3).bytes({0xC3, 0x28, 0x41});
+    EXPECT_FALSE(parse<Hdlr>(bad.build(), &Hdlr::initHDLRWithBytes)->handlerName());
+    Box stop("hdlr");
+    stop.fullBox(0, 0).zeros(20).u8(4).bytes({'a', 'b', 0, 'c'});
+    EXPECT_EQ(parse<Hdlr>(stop.build(), &Hdlr::initHDLRWithBytes)->handlerName().value_or("?"), "ab");
     // A dref announcing 2 entries whose first runs past it has none.
     auto dref = parse<Dref>(Box("dref").fullBox(0, 0).u32(2).u32(40).fourcc("url ").u32(1).build(), &Dref::initDREFWithBytes);
     EXPECT_TRUE(dref->entries().empty());

@@ -9,6 +9,7 @@
 set -euo pipefail
 out="${1:?output folder}"
 mkdir -p "$out"
+trap 'rm -f "$out"/.tmp.$$.*' EXIT
 
 src=(-f lavfi -i "testsrc2=size=320x240:rate=30" -f lavfi -i "sine=frequency=440:sample_rate=48000" -ac 2 -t 2)
 x264=(-c:v libx264 -preset veryfast -g 30 -pix_fmt yuv420p)

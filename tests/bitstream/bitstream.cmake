@@ -3,6 +3,8 @@ vr_add_gtest(bitstream_tests
     UeSeNumCodeTest.cpp
     H264ParameterSetsTest.cpp
     H265ParameterSetsTest.cpp
+    SliceHeader265Test.cpp
+    RealStreamTest.cpp
   LIBS vr_bitstream)
 target_include_directories(bitstream_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(bitstream_tests PRIVATE VR_BITSTREAM_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")

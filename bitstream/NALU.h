@@ -13,8 +13,8 @@
 // first_slice_segment_in_pic_flag there) and setName (H.265 only; an absent
 // name compares unequal to every string). payload<SPS>() etc. give the
 // parameter set or slice header read from the unit.
-// For a loop without any allocation use readBytesForAVC/readBytesForHVC on a
-// NALU of your own (reset it first with `nalu = NALU()`).
+// readBytesForAVC/readBytesForHVC run the same test on a NALU of your own
+// (start from a fresh `NALU()`); an accepted unit allocates its payload object.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -63,7 +63,7 @@ public:
                                                    const VPS_265* VPS, const SPS_265* sps, const PPS_265* andPPS);
 
     // The same tests on this object; true when accepted. On false the object's
-    // values are unspecified.
+    // values are unspecified. No heap allocation unless accepted.
     bool readBytesForAVC(const uint8_t* bytes, uint32_t bytesSize, uint32_t andSizeBytesLength, const SPS* sps,
                          const PPS* andPPS);
     bool readBytesForHVC(const uint8_t* bytes, uint32_t bytesSize, uint32_t andSizeBytesLength, const VPS_265* VPS,

@@ -281,6 +281,19 @@ TEST(SPS_265, SubLayerOrderingTriplesAndDerivedValues) {
     }
 }
 
+TEST(SPS_265, HugePictureSizesWrapInsteadOfOverflowing) {
+    Sps265Fields f;
+    f.width = 3000000000ULL;
+    f.height = 1088;
+    f.diffCb = 0;  // 8x8 blocks
+    auto s = readSps265(sps265Bytes(f), 2000000000u, 1080);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->pic_width_in_luma_samples, int32_t(3000000000u));
+    EXPECT_EQ(s->PicWidthInCtbsY, 375000000);
+    EXPECT_EQ(s->PicHeightInCtbsY, 136);
+    EXPECT_EQ(s->picSizeInCtbsY, int32_t(uint32_t(375000000ULL * 136)));
+}
+
 TEST(SPS_265, ExtensionsLongTermAndRefusals) {
     struct Case {
         const char* name;

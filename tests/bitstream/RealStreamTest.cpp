@@ -31,8 +31,9 @@ TEST_P(RealStream, EveryUnitIsAcceptedWithItsType) {
     const TestStream stream = loadStream(GetParam());
     ASSERT_FALSE(stream.mdat.empty());
     ASSERT_FALSE(stream.types.empty());
-    size_t offset = 0, index = 0;
+    size_t offset = 0, index = 0, laterSlices = 0;
     std::set<uint32_t> seen;
+    std::shared_ptr<NALU> previousSlice;
     while (offset + 4 <= stream.mdat.size()) {
         const uint32_t length = vr_test::readBE32(&stream.mdat[offset]);
         SCOPED_TRACE(testing::Message() << GetParam() << " unit " << index << " at " << offset);
@@ -50,6 +51,14 @@ TEST_P(RealStream, EveryUnitIsAcceptedWithItsType) {
             if (nalu->setName == "Slice") {
                 EXPECT_TRUE(nalu->firstMBInSlice == 0 || nalu->firstMBInSlice == 1);
                 EXPECT_TRUE(nalu->payload<SliceHeader_265>());
+                if (nalu->firstMBInSlice == 0) {
+                    // A later segment of the picture just begun.
+                    ++laterSlices;
+                    ASSERT_TRUE(previousSlice);
+                    EXPECT_EQ(previousSlice->NALType, nalu->NALType);
+                    EXPECT_GT(nalu->payload<SliceHeader_265>()->slice_segment_address, 0);
+                }
+                previousSlice = nalu;
             } else {
                 EXPECT_EQ(nalu->firstMBInSlice, -1);
             }
@@ -69,7 +78,15 @@ TEST_P(RealStream, EveryUnitIsAcceptedWithItsType) {
                 ASSERT_TRUE(header);
                 EXPECT_EQ(nalu->sliceType, header->slice_type);
                 EXPECT_EQ(nalu->frameNum, header->frame_num);
-                EXPECT_EQ(nalu->firstMBInSlice, 0);  // one slice per picture
+                if (nalu->firstMBInSlice != 0) {
+                    // A later slice of the picture just begun.
+                    ++laterSlices;
+                    ASSERT_TRUE(previousSlice);
+                    EXPECT_EQ(previousSlice->frameNum, nalu->frameNum);
+                    EXPECT_LT(previousSlice->firstMBInSlice, nalu->firstMBInSlice);
+                    EXPECT_LT(nalu->firstMBInSlice, stream.avcc->sps->PicSizeInMapUnits);
+                }
+                previousSlice = nalu;
                 EXPECT_GE(nalu->frameNum, 0);
                 EXPECT_LT(nalu->frameNum, stream.avcc->sps->MaxFrameNum);
                 if (nalu->NALType == 5) {
@@ -93,8 +110,14 @@ TEST_P(RealStream, EveryUnitIsAcceptedWithItsType) {
     }
     EXPECT_EQ(offset, stream.mdat.size());
     EXPECT_EQ(index, stream.types.size());
-    // The clips hold in-band parameter sets and delimiters besides slices.
-    EXPECT_GE(seen.size(), stream.hevc ? 5u : 5u);
+    // The clips hold in-band parameter sets and delimiters besides slices;
+    // all but the baseline clip code each picture in two slices.
+    EXPECT_GE(seen.size(), 5u);
+    if (std::string(GetParam()) == "x264-baseline") {
+        EXPECT_EQ(laterSlices, 0u);
+    } else {
+        EXPECT_GE(laterSlices, 2u);
+    }
 }
 
 TEST_P(RealStream, WindowsInsideUnitsAreMostlyRejected) {

@@ -89,6 +89,8 @@ TEST(SliceHeader_265, RangeTestsRefuseTheUnit) {
     tiles.tiles_enabled_flag = 1;  // 2 x 2 tiles
     PPS_265 both = tiles;
     both.entropy_coding_sync_enabled_flag = 1;
+    PPS_265 hugeTiles = tiles;
+    hugeTiles.num_tile_columns_minus1 = 2147483647;  // C wraps to INT32_MIN, C x R to 0
     PPS_265 extension = referencePps();
     extension.slice_segment_header_extension_present_flag = 1;
     const PPS_265 plain = referencePps();
@@ -111,6 +113,7 @@ TEST(SliceHeader_265, RangeTestsRefuseTheUnit) {
         {"2x2 tiles, 3 entry points", &tiles, 0, 3, 0, true},
         {"2x2 tiles, 4 entry points", &tiles, 0, 4, 0, false},
         {"tiles and wavefront, 33", &both, 0, 33, 0, true},
+        {"column count that wraps", &hugeTiles, 0, 0, 0, false},
         {"tiles and wavefront, 34", &both, 0, 34, 0, false},
         {"extension of 256 bytes", &extension, 0, 0, 256, true},
         {"extension of 257 bytes", &extension, 0, 0, 257, false},

@@ -80,8 +80,9 @@ source="testsrc=size=160x120:rate=10"
 encode x264-baseline -c:v libx264 -profile:v baseline -preset veryfast -g 3 -crf 38 -pix_fmt yuv420p \
     -x264-params repeat-headers=1:aud=1
 encode x264-high -c:v libx264 -profile:v high -preset veryfast -g 3 -bf 1 -crf 38 -pix_fmt yuv420p \
-    -x264-params repeat-headers=1:aud=1
+    -x264-params repeat-headers=1:aud=1:slices=2
 source="testsrc=size=320x240:rate=10"
+limit=4200
 encode x265-main -c:v libx265 -tag:v hvc1 -preset veryfast -crf 38 -pix_fmt yuv420p \
-    -x265-params keyint=3:bframes=0:repeat-headers=1:aud=1:info=0:log-level=error
+    -x265-params keyint=3:bframes=0:repeat-headers=1:aud=1:info=0:slices=2:log-level=error
 ls -l "$out"

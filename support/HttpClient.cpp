@@ -151,40 +151,12 @@ HttpResponse HttpClient::perform(const HttpRequest& request) {
     return response;
 }
 
-void HttpClient::reapFinished() {
-    for (auto it = workers_.begin(); it != workers_.end();) {
-        if (it->done) {
-            it->thread.join();
-            it = workers_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
 void HttpClient::performAsync(HttpRequest request, Completion completion) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    reapFinished();
-    workers_.emplace_back();
-    auto self = std::prev(workers_.end());
-    ++running_;
-    self->thread = std::thread([this, self, request = std::move(request), completion = std::move(completion)]() {
+    workers_.start([this, request = std::move(request), completion = std::move(completion)] {
         HttpResponse response = perform(request);
         if (completion) completion(std::move(response));
-        std::lock_guard<std::mutex> done(mutex_);
-        self->done = true;
-        --running_;
-        idle_.notify_all();
     });
 }
-
-void HttpClient::waitForAll() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    idle_.wait(lock, [this] { return running_ == 0; });
-    reapFinished();
-}
-
-HttpClient::~HttpClient() { waitForAll(); }
 
 HttpClient& HttpClient::shared() {
     static HttpClient client;

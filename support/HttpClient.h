@@ -4,15 +4,13 @@
 // Call httpGlobalInit() in main() before any thread starts.
 #include <cstddef>
 #include <functional>
-#include <list>
-#include <mutex>
-#include <condition_variable>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "WorkerThreads.h"
 
 namespace vr {
 
@@ -53,7 +51,7 @@ public:
     using Completion = std::function<void(HttpResponse)>;
 
     HttpClient() = default;
-    ~HttpClient();  // waits for the requests in flight
+    ~HttpClient() = default;  // waits for the requests in flight
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
@@ -66,22 +64,13 @@ public:
     void performAsync(HttpRequest request, Completion completion);
 
     // Blocks until no request started by performAsync is running. Not from a completion.
-    void waitForAll();
+    void waitForAll() { workers_.waitForAll(); }
 
     // The process-wide client (the application's shared session).
     static HttpClient& shared();
 
 private:
-    struct Worker {
-        std::thread thread;
-        bool done = false;
-    };
-    void reapFinished();  // with mutex_ held
-
-    std::mutex mutex_;
-    std::condition_variable idle_;
-    std::list<Worker> workers_;
-    size_t running_ = 0;
+    WorkerThreads workers_;
 };
 
 }  // namespace vr

@@ -32,17 +32,7 @@ bool sendAndWait(SupportMail& mail, const std::string& subject, const std::strin
     return result.get();
 }
 
-class SupportMailServer : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { server_ = new LoopbackServer(); }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override { server_->clearRequests(); }
-    static LoopbackServer* server_;
-};
-LoopbackServer* SupportMailServer::server_ = nullptr;
+class SupportMailServer : public testsupport::ServerSuite<SupportMailServer> {};
 
 }  // namespace
 

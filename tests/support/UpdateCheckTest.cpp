@@ -53,20 +53,19 @@ struct MainThreadAlerts : vr::FakeAlertPanel {
     std::vector<bool> onMainThread;
 };
 
-class UpdateCheckServer : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
+class UpdateCheckServer : public testsupport::ServerSuite<UpdateCheckServer> {
+public:
+    static void prepare(LoopbackServer& server) {
         testsupport::ensureQtApp();
         vr::httpGlobalInit();
-        server_ = new LoopbackServer();
-        server_->writeFile("update files/1.0.1.plist", versionManifest("1.0.1"));
-        server_->writeFile("update files/binary 2.0.plist", binaryManifest("2.0"));
-        server_->writeFile("update files/no version.plist",
+        server.writeFile("update files/1.0.1.plist", versionManifest("1.0.1"));
+        server.writeFile("update files/binary 2.0.plist", binaryManifest("2.0"));
+        server.writeFile("update files/no version.plist",
                            xmlPlist("<dict><key>CFBundleName</key><string>x</string></dict>"));
-        server_->writeFile("update files/number.plist",
+        server.writeFile("update files/number.plist",
                            xmlPlist("<dict><key>CFBundleShortVersionString</key><integer>2</integer></dict>"));
-        server_->writeFile("update files/array.plist", xmlPlist("<array><string>1.0.2</string></array>"));
-        server_->writeFile("update files/garbage.plist", "<html>\x01\x02 not a property list");
+        server.writeFile("update files/array.plist", xmlPlist("<array><string>1.0.2</string></array>"));
+        server.writeFile("update files/garbage.plist", "<html>\x01\x02 not a property list");
     }
     static void TearDownTestSuite() {
         delete server_;
@@ -77,9 +76,7 @@ protected:
     static std::string manifestAddress(const std::string& name) {
         return server_->base() + "/update files/" + name;  // spaces as typed in the information file
     }
-    static LoopbackServer* server_;
 };
-LoopbackServer* UpdateCheckServer::server_ = nullptr;
 
 }  // namespace
 

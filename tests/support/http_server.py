@@ -6,11 +6,12 @@ Serves the files under --root (GET/HEAD; paths are percent-decoded, so
 (or 401 when the path starts with /refuse), and appends one JSON line per
 request (method, path, headers, body) to --log before answering. Binds
 127.0.0.1 on a free port, writes the port to --port-file (atomically) and stops
-by itself after --lifetime seconds.
+by itself after --lifetime seconds. With --tls-cert/--tls-key it speaks https.
 """
 import argparse
 import json
 import os
+import ssl
 import threading
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -22,6 +23,8 @@ def main():
     parser.add_argument("--log", required=True)
     parser.add_argument("--port-file", required=True)
     parser.add_argument("--lifetime", type=float, default=300.0)
+    parser.add_argument("--tls-cert", help="serve https with this PEM certificate (and --tls-key)")
+    parser.add_argument("--tls-key")
     args = parser.parse_args()
     lock = threading.Lock()
     root = os.path.realpath(args.root)
@@ -74,6 +77,10 @@ def main():
 
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
+    if args.tls_cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.tls_cert, args.tls_key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     tmp = args.port_file + ".tmp"
     with open(tmp, "w") as f:
         f.write(str(server.server_address[1]))

@@ -92,3 +92,19 @@ TEST(Settings, DefaultFileLocation) {
     };
     for (const auto& c : cases) EXPECT_EQ(vr::Settings::defaultFilePath(envOf(c.env)), c.expected);
 }
+
+TEST(Settings, ShippedExampleNamesEveryKeyAndHoldsNoValue) {
+    testsupport::LogCapture log;
+    vr::Settings s = vr::Settings::load(std::string(VR_SOURCE_DIR) + "/support/settings.example.conf", envOf({}));
+    EXPECT_TRUE(log.lines().empty()) << log.all();  // no unknown key, no malformed line
+    EXPECT_EQ(s.missingMailSettings().size(), 4u);
+    EXPECT_EQ(s.missingStorageSettings().size(), 1u);
+    EXPECT_TRUE(s.mailSender.empty());
+    std::ifstream in(std::string(VR_SOURCE_DIR) + "/support/settings.example.conf");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* key : {"storage_connection_string", "mail_endpoint", "mail_api_key", "support_address",
+                            "second_level_support_address", "mail_sender", "VR_STORAGE_CONNECTION_STRING",
+                            "VR_MAIL_ENDPOINT", "VR_MAIL_API_KEY", "VR_SUPPORT_ADDRESS",
+                            "VR_SECOND_LEVEL_SUPPORT_ADDRESS", "VR_MAIL_SENDER"})
+        EXPECT_NE(text.find(std::string(key)), std::string::npos) << key;
+}

@@ -90,6 +90,16 @@ TEST_F(HttpClientServer, AnswersAndTransferErrors) {
     EXPECT_TRUE(answer.body.empty());
 }
 
+TEST_F(HttpClientServer, TotalTimeoutEndsAStalledAnswer) {
+    vr::HttpClient client;
+    vr::HttpRequest stalled = request("GET", server_->base() + "/slow/m.plist");
+    stalled.timeoutSeconds = 1;
+    auto answer = client.perform(stalled);
+    EXPECT_FALSE(answer.transferred());
+    EXPECT_EQ(answer.status, 0);
+    EXPECT_NE(answer.error.find("timed out"), std::string::npos) << answer.error;
+}
+
 TEST_F(HttpClientServer, SendsExactlyTheGivenHeadersAndBody) {
     vr::HttpClient client;
     struct Case {

@@ -2,8 +2,9 @@
 """Loopback HTTP server for the support tests.
 
 Serves the files under --root (GET/HEAD; paths are percent-decoded, so
-"/a%20b/x.plist" is the file "a b/x.plist"), answers every POST/PUT with 202
-(or 401 when the path starts with /refuse), and appends one JSON line per
+"/a%20b/x.plist" is the file "a b/x.plist"; a path starting with /slow answers
+after 10 seconds), answers every POST/PUT with 202 (or 401 when the path
+starts with /refuse), and appends one JSON line per
 request (method, path, headers, body) to --log before answering. Binds
 127.0.0.1 on a free port, writes the port to --port-file (atomically) and stops
 by itself after --lifetime seconds. With --tls-cert/--tls-key it speaks https.
@@ -13,6 +14,7 @@ import json
 import os
 import ssl
 import threading
+import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -55,6 +57,8 @@ def main():
 
         def serve_file(self):
             self.record(b"")
+            if self.path.startswith("/slow"):
+                time.sleep(10)  # longer than any client timeout of the tests
             rel = urllib.parse.unquote(urllib.parse.urlsplit(self.path).path).lstrip("/")
             path = os.path.realpath(os.path.join(root, rel))
             if not path.startswith(root + os.sep) or not os.path.isfile(path):

@@ -32,7 +32,11 @@ bool sendAndWait(SupportMail& mail, const std::string& subject, const std::strin
     return result.get();
 }
 
-class SupportMailServer : public testsupport::ServerSuite<SupportMailServer> {};
+class SupportMailServer : public testsupport::ServerSuite<SupportMailServer> {
+protected:
+    // As main() does before it returns: the shared client's requests have ended.
+    void TearDown() override { vr::HttpClient::shared().waitForAll(); }
+};
 
 }  // namespace
 

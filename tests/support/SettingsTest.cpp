@@ -108,3 +108,29 @@ TEST(Settings, ShippedExampleNamesEveryKeyAndHoldsNoValue) {
                             "VR_SECOND_LEVEL_SUPPORT_ADDRESS", "VR_MAIL_SENDER"})
         EXPECT_NE(text.find(std::string(key)), std::string::npos) << key;
 }
+
+TEST(Settings, WarnsWhenSecretsAreOpenToOthers) {
+    auto dir = testsupport::makeTempDir("vr-settings-");
+    namespace fs = std::filesystem;
+    struct Case {
+        std::string content;
+        fs::perms perms;
+        bool warned;
+    } cases[] = {
+        {"mail_api_key = SG.k\n", fs::perms::owner_read | fs::perms::owner_write, false},
+        {"mail_api_key = SG.k\n", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read, true},
+        {"storage_connection_string = x\n", fs::perms::owner_read | fs::perms::group_read, true},
+        {"support_address = a@example.com\n", fs::perms::owner_read | fs::perms::others_read, false},
+    };
+    for (const auto& c : cases) {
+        std::string file = (dir / "settings.conf").string();
+        std::ofstream(file) << c.content;
+        fs::permissions(file, c.perms);
+        testsupport::LogCapture log;
+        vr::Settings::load(file, envOf({}));
+        EXPECT_EQ(log.all().find("chmod 600") != std::string::npos, c.warned) << c.content << log.all();
+        EXPECT_EQ(log.all().find("SG.k"), std::string::npos);
+        fs::remove(file);
+    }
+    fs::remove_all(dir);
+}

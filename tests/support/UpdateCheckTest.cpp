@@ -195,6 +195,24 @@ TEST_F(UpdateCheckServer, ClickedOffersTheUpdaterOrLaunchesTheInnerOne) {
     }
 }
 
+TEST_F(UpdateCheckServer, CheckGoneBeforeTheMainQueueRuns) {
+    // The offer is queued for the main thread; the check object goes first: nothing is shown or launched.
+    vr::FakePlatform fakes;
+    fakes.bundle.info["cloudPlistUrl"] = QString::fromStdString(manifestAddress("1.0.1.plist"));
+    fakes.bundle.info["CFBundleShortVersionString"] = "0.9";
+    auto platform = fakes.platform();
+    {
+        UpdateCheck check(platform);
+        check.checkForUpdateClicked();
+        check.checkForUpdateClicked();  // checks are not serialised
+        check.waitForChecks();
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(fakes.alerts.shown.empty());
+    EXPECT_TRUE(fakes.workspace.calls.empty());
+    EXPECT_EQ(server_->requests().size(), 2u);
+}
+
 TEST(UpdateCheckLaunch, LaunchAppLooksUpNamesAndReportsTheWorkspace) {
     struct Case {
         QString application;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <unistd.h>
 
 #include "BufferedWriter.h"
@@ -184,6 +185,12 @@ void RepairFileAvi::retrieveAudioVideoSamplesForFileAtPath(const std::string& da
         control_.fail(kRepairErrorCanNotRepair, kRepairReasonCanNotRepair);
         return;
     }
+    std::error_code ec;
+    if (std::filesystem::equivalent(damagedPath, outputPath, ec)) {
+        vr::logLine("The output file must not be the damaged file: " + outputPath);
+        control_.fail(kRepairErrorCanNotRepair, kRepairReasonCanNotRepair);
+        return;
+    }
     uint64_t fileSize = damaged->size().value_or(0);
     if (!headerScan(*damaged, fileSize)) return;
     if (!chunkScan(*damaged, fileSize)) return;
@@ -356,7 +363,9 @@ bool RepairFileAvi::chunkScan(const vr::FileHandle& damaged, uint64_t fileSize) 
 
 void RepairFileAvi::failRepair(const std::string& reason, const std::string& outputPath) {
     vr::logLine("Repair failed: " + reason);
-    if (!outputPath.empty()) ::unlink(outputPath.c_str());
+    // Only a regular file that this repair created is removed.
+    std::error_code ec;
+    if (!outputPath.empty() && std::filesystem::is_regular_file(outputPath, ec)) ::unlink(outputPath.c_str());
     control_.fail(kRepairErrorCanNotRepair, kRepairReasonCanNotRepair);
 }
 
@@ -478,12 +487,23 @@ bool RepairFileAvi::writeOutput(const vr::FileHandle& damaged, const std::string
     }
 
     std::vector<uint8_t> scratch(1u << 20);
+    // Chunks that lie back to back in the damaged file are copied as one range.
     auto copyChunks = [&](uint64_t count, const std::vector<uint64_t>& offsets, const std::vector<uint64_t>& sizes) {
+        uint64_t runStart = 0, runEnd = 0;
         for (uint64_t k = 1; k <= count; ++k) {
             control_.waitWhilePaused();
-            if (!copyRange(damaged, offsets[k], *out, sizes[k] + 8, scratch, reason)) return false;
+            const uint64_t start = offsets[k], end = offsets[k] + sizes[k] + 8;
+            if (runEnd != runStart && start == runEnd) {
+                runEnd = end;
+                continue;
+            }
+            if (runEnd != runStart && !copyRange(damaged, runStart, *out, runEnd - runStart, scratch, reason)) {
+                return false;
+            }
+            runStart = start;
+            runEnd = end;
         }
-        return true;
+        return runEnd == runStart || copyRange(damaged, runStart, *out, runEnd - runStart, scratch, reason);
     };
     if (!control_.stop() && !copyChunks(V, videosampleoffsetarray_, videosamplesizearray_)) {
         failRepair(reason, outputPath);

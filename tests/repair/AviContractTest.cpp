@@ -21,28 +21,11 @@ namespace {
 const std::string kError107 = "error:107:Can not repair this file..";
 const std::string kAnalyzing = "task:Analyzing the file..";
 
-struct RepairOutcome {
-    std::vector<std::string> events;
-    std::string domain;
-    bool outputExists = false;
-    uint64_t outputSize = 0;
-};
+using RepairOutcome = AviRepairRun;
 
 RepairOutcome repairFile(const std::string& input, const std::string& output,
-               const std::function<void(RepairFileAvi&, const std::string&)>& hook = {}) {
-    RepairFileAvi avi;
-    auto delegate = std::make_shared<RecordingDelegate>();
-    if (hook) delegate->onEvent = [&](const std::string& e) { hook(avi, e); };
-    avi.setDelegate(delegate);
-    avi.fileValidityCheckAtPath(input);
-    avi.retrieveAudioVideoSamplesForFileAtPath(input, output);
-    RepairOutcome run;
-    run.events = delegate->events();
-    run.domain = delegate->domain;
-    run.outputExists = std::filesystem::exists(output);
-
-    if (std::filesystem::is_regular_file(output)) run.outputSize = std::filesystem::file_size(output);
-    return run;
+                         const std::function<void(RepairFileAvi&, const std::string&)>& hook = {}) {
+    return runAviRepair(input, output, hook);
 }
 
 size_t countOf(const std::vector<std::string>& events, const std::string& e) {

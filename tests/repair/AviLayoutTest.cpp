@@ -13,27 +13,13 @@ using namespace avitest;
 
 namespace {
 
-struct RepairRun {
-    std::vector<std::string> events;
-    std::vector<uint8_t> output;
-    bool outputExists = false;
-};
+using RepairRun = AviRepairRun;
 
-RepairRun repair(const std::vector<uint8_t>& input, const std::function<void(RepairFileAvi&, const std::string&)>& hook = {}) {
+RepairRun repair(const std::vector<uint8_t>& input,
+                 const std::function<void(RepairFileAvi&, const std::string&)>& hook = {}) {
     TempDir dir;
-    const std::string in = dir.file("in.avi"), out = dir.file("out.avi");
-    writeFile(in, input);
-    RepairFileAvi avi;
-    auto delegate = std::make_shared<RecordingDelegate>();
-    if (hook) delegate->onEvent = [&](const std::string& e) { hook(avi, e); };
-    avi.setDelegate(delegate);
-    avi.fileValidityCheckAtPath(in);
-    avi.retrieveAudioVideoSamplesForFileAtPath(in, out);
-    RepairRun run;
-    run.events = delegate->events();
-    run.outputExists = std::filesystem::exists(out);
-    if (run.outputExists) run.output = readFile(out);
-    return run;
+    writeFile(dir.file("in.avi"), input);
+    return runAviRepair(dir.file("in.avi"), dir.file("out.avi"), hook);
 }
 
 uint32_t at32(const std::vector<uint8_t>& f, size_t off) { return off + 4 <= f.size() ? vr::readLE32(f.data() + off) : 0xDEADBEEF; }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "ByteOrder.h"
+#include "RepairFileAvi.h"
 
 extern char** environ;
 
@@ -147,6 +148,22 @@ std::vector<std::string> RecordingDelegate::events() const {
 size_t RecordingDelegate::count() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return events_.size();
+}
+
+AviRepairRun runAviRepair(const std::string& input, const std::string& output,
+                          const std::function<void(RepairFileAvi&, const std::string&)>& hook) {
+    RepairFileAvi avi;
+    auto delegate = std::make_shared<RecordingDelegate>();
+    if (hook) delegate->onEvent = [&](const std::string& e) { hook(avi, e); };
+    avi.setDelegate(delegate);
+    avi.fileValidityCheckAtPath(input);
+    avi.retrieveAudioVideoSamplesForFileAtPath(input, output);
+    AviRepairRun run;
+    run.events = delegate->events();
+    run.domain = delegate->domain;
+    run.outputExists = std::filesystem::exists(output);
+    if (std::filesystem::is_regular_file(output)) run.output = readFile(output);
+    return run;
 }
 
 std::vector<std::string> folded(const std::vector<std::string>& events) {

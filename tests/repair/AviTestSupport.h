@@ -10,6 +10,8 @@
 
 #include "RepairFileDelegate.h"
 
+class RepairFileAvi;
+
 namespace avitest {
 
 std::string mediaPath(const std::string& name);  // $VR_MEDIA_DIR/avi/name
@@ -78,6 +80,16 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::string> events_;
 };
+
+// One repair with a recording delegate; hook sees every event on the worker.
+struct AviRepairRun {
+    std::vector<std::string> events;
+    std::string domain;
+    bool outputExists = false;
+    std::vector<uint8_t> output;  // when the output is a regular file
+};
+AviRepairRun runAviRepair(const std::string& input, const std::string& output,
+                          const std::function<void(RepairFileAvi&, const std::string&)>& hook = {});
 
 // Runs of equal events folded as "<event> x<count>" to keep expectations short.
 std::vector<std::string> folded(const std::vector<std::string>& events);

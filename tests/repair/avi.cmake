@@ -9,6 +9,7 @@ vr_add_gtest(repair_avi_tests
     ${CMAKE_CURRENT_LIST_DIR}/AviScanTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AviContractTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AviRepairMediaTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AviLargeFileTest.cpp
   LIBS vr_repair
   FIXTURES avi_media)
 target_include_directories(repair_avi_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})

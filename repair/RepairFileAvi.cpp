@@ -310,8 +310,8 @@ bool RepairFileAvi::chunkScan(const vr::FileHandle& damaged, uint64_t fileSize) 
     uint64_t windowStart = 0;
     bool loaded = false;
     for (uint64_t b = 0; b < blocks; ++b) {
-        if (control_.stop()) break;
         control_.waitWhilePaused();
+        if (control_.stop()) break;
         const uint64_t blockStart = b * kBlock;
         if (!loaded || blockStart >= windowStart + kScanWindow) {
             windowStart = blockStart;

@@ -255,3 +255,29 @@ TEST(AviContract, IoFailuresReportError) {
         EXPECT_EQ(fileMd5(dir.file("same.avi")), before);
     }
 }
+
+// A stop while paused ends the wait: the repair ends as a stopped one.
+TEST(AviContract, StopWhilePaused) {
+    TempDir dir;
+    const std::string input = mediaPath("xvid_pcm.avi");
+    RepairFileAvi avi;
+    avi.setPauseInterval(std::chrono::milliseconds(5));
+    auto delegate = std::make_shared<RecordingDelegate>();
+    std::atomic<bool> paused{false};
+    int blocks = 0;
+    delegate->onEvent = [&](const std::string& e) {
+        if (e == "progress:70" && ++blocks == 10) {
+            avi.setPauseRepairingAVI(true);
+            paused = true;
+        }
+    };
+    avi.setDelegate(delegate);
+    std::thread worker([&] { avi.retrieveAudioVideoSamplesForFileAtPath(input, dir.file("out.avi")); });
+    while (!paused) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    avi.setStopflag(true);
+    worker.join();
+    const auto events = delegate->events();
+    EXPECT_EQ(countOf(events, "progress:70"), 10u);
+    EXPECT_EQ(events.back(), "progress:80");
+    EXPECT_EQ(countOf(events, "complete"), 0u);
+}

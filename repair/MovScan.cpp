@@ -1,20 +1,39 @@
 #include "MovScan.h"
 
 #include "AacFrameSearch.h"
+#include "ByteOrder.h"
 #include "MappedFile.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 constexpr uint64_t kAac = 1002, kSowt = 1003, kTwos = 1004;
 }
 
+uint64_t leadingMediaStart(const vr::MappedFile& file, uint64_t limit) {
+    static const uint32_t skipped[] = {vr::fourCC("ftyp"), vr::fourCC("free"), vr::fourCC("skip"), vr::fourCC("wide"),
+                                       vr::fourCC("uuid"), vr::fourCC("pnot"), vr::fourCC("moov")};
+    uint64_t o = 0;
+    uint8_t h[16];
+    while (o + 8 <= limit) {
+        file.window(o, h, sizeof h);
+        const uint32_t size = vr::readBE32(h), type = vr::readBE32(h + 4);
+        if (type == vr::fourCC("mdat")) return o + (size == 1 ? 16 : 8) <= limit ? o + (size == 1 ? 16 : 8) : o;
+        if (std::find(std::begin(skipped), std::end(skipped), type) == std::end(skipped)) break;
+        if (size < 8 || size > limit - o) break;
+        o += size;
+    }
+    return o;
+}
+
 std::optional<PcmGap> pcmGapSample(const MovScanSettings& settings, uint64_t gapStart, uint64_t gap) {
-    if (settings.audioCodec == kTwos) return PcmGap{Sample(Sample::PCM, gapStart, gap), false, 0};
-    if (settings.audioCodec != kSowt) return std::nullopt;
+    if (settings.audioCodec != kSowt && settings.audioCodec != kTwos) return std::nullopt;
     // A gap smaller than the other tracks' share holds no audio.
     if (gap < settings.sampleSkip) return std::nullopt;
     uint64_t bytes = gap - settings.sampleSkip;
     uint32_t perFrame = settings.pcmBytesPerFrame ? settings.pcmBytesPerFrame : 4;
-    return PcmGap{Sample(Sample::PCM, gapStart, bytes), true, uint32_t(bytes / perFrame)};
+    return PcmGap{Sample(Sample::PCM, gapStart, bytes), uint32_t(bytes / perFrame)};
 }
 
 void addChunkRun(std::vector<ChunkRun>& runs, uint32_t chunk, uint32_t n) {
@@ -31,8 +50,10 @@ void MovScan::searchLeadingAac() {
     // counted video sample exists and no audio has been found.
     if (leadingSearched_ || audioSampleCount != 0 || videoSampleCount == 0) return;
     leadingSearched_ = true;
-    std::vector<Sample> frames = analyseAACInRegion(file_, 0, firstVideoOffset_, settings_.aacConfig.data(),
-                                                    settings_.aacConfig.size());
+    // The file's own leading boxes and mdat header are not audio.
+    const uint64_t start = leadingMediaStart(file_, firstVideoOffset_);
+    std::vector<Sample> frames = analyseAACInRegion(file_, start, firstVideoOffset_ - start,
+                                                    settings_.aacConfig.data(), settings_.aacConfig.size());
     if (frames.empty()) return;
     addChunkRun(audioRuns, ++audioChunkNumber_, uint32_t(frames.size()));
     audioSampleCount += frames.size();
@@ -52,7 +73,7 @@ void MovScan::searchGap(uint64_t gapStart, uint64_t gap) {
     }
     std::optional<PcmGap> pcm = pcmGapSample(settings_, gapStart, gap);
     if (!pcm) return;
-    if (pcm->countsChunk) addChunkRun(audioRuns, ++audioChunkNumber_, pcm->frames);
+    addChunkRun(audioRuns, ++audioChunkNumber_, pcm->frames);
     ++audioSampleCount;
     sampleArray.push_back(SampleChunk{std::move(pcm->sample)});
 }

@@ -25,18 +25,22 @@ struct MovScanSettings {
     bool h265 = false;
     uint64_t audioCodec = 0;           // 1002 AAC, 1003 sowt, 1004 twos, else none
     uint32_t sampleSkip = 0;           // bytes of further tracks in every gap
-    uint32_t pcmBytesPerFrame = 4;     // sowt: bytes of one sample frame
+    uint32_t pcmBytesPerFrame = 4;     // PCM: bytes of one sample frame
     std::vector<uint8_t> aacConfig;    // AudioSpecificConfig, empty when none
 };
 
-// PCM gap rule: the sample a gap gives for twos or sowt audio, and whether it is
-// a counted audio chunk (sowt) with its frame count.
+// PCM gap rule (sowt and twos alike): the gap less the other tracks' share is one
+// PCM sample in a chunk of its own, counted with its whole sample frames.
 struct PcmGap {
     Sample sample;
-    bool countsChunk = false;
     uint32_t frames = 0;
 };
 std::optional<PcmGap> pcmGapSample(const MovScanSettings& settings, uint64_t gapStart, uint64_t gap);
+
+// Where the media of a recording begins: past the top-level boxes that open the
+// file (ftyp, free, skip, wide, uuid, pnot, moov) and the mdat header, if any of
+// them lie before limit.
+uint64_t leadingMediaStart(const vr::MappedFile& file, uint64_t limit);
 
 // Appends a sample-to-chunk run for chunk number chunk with n samples when the
 // list is empty or n differs from the current run.

@@ -1,24 +1,30 @@
 #include "RepairFile.h"
 
-#include <unistd.h>
-
 #include <cstdio>
+#include <filesystem>
 
 #include "AudioSampleDescriptionEntery.h"
 #include "BufferedWriter.h"
 #include "FileHandle.h"
 #include "Log.h"
+#include "Mdia.h"
+#include "Minf.h"
+#include "Moov.h"
 #include "MovMediaWriter.h"
 #include "NALU.h"
 #include "RepairError.h"
 #include "RepairTexts.h"
 #include "SampleToChunkEntery.h"
+#include "Stbl.h"
+#include "Stsc.h"
+#include "Trak.h"
 
 namespace {
 
 constexpr uint64_t kCodecH264 = 1001;
 constexpr uint64_t kCodecH265 = 1002;
 constexpr uint64_t kAudioSowt = 1003;
+constexpr uint64_t kAudioTwos = 1004;
 constexpr size_t kNalWindow = 50;
 
 NalUnitFacts factsOf(const NALU& n) {
@@ -116,7 +122,7 @@ MovScanSettings RepairFile::scanSettings(uint64_t audioCodec) const {
     s.h265 = ref.videoCodec() == kCodecH265;
     s.audioCodec = audioCodec;
     s.sampleSkip = ref.numberOfTracks() >= 3 ? ref.getSampleSkip() : 0;
-    if (audioCodec == kAudioSowt && ref.audioDecoder()) {
+    if ((audioCodec == kAudioSowt || audioCodec == kAudioTwos) && ref.audioDecoder()) {
         // Bytes of one sample frame of the reference's PCM entry.
         const AudioSampleDescriptionEntery& a = *ref.audioDecoder();
         uint32_t perFrame = a.bytesPerFrame;
@@ -228,8 +234,9 @@ bool RepairFile::writeSampleAtPath(const std::string& outputPath, const std::str
         written = wirteHeaderToFile(*output, outputPath);
     }
     if (!written) {
-        output->close();
-        ::unlink(outputPath.c_str());
+        // Leave no half-written media behind in a regular file.
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(outputPath, ec)) output->truncate(0);
         fail(kRepairErrorCanNotRepair, kRepairReasonCanNotRepair, std::string());
         return false;
     }
@@ -237,6 +244,14 @@ bool RepairFile::writeSampleAtPath(const std::string& outputPath, const std::str
 }
 
 bool RepairFile::wirteHeaderToFile(vr::FileHandle& output, const std::string& outputPath) {
+    // The rebuild of a twos track writes the reference's own sample-to-chunk
+    // table; give it the chunks found here, which rarely match the reference's.
+    if (healthyFile_->audioCodec() == kAudioTwos && !audioRequest_.stscEntries().empty()) {
+        std::shared_ptr<Trak> audio = healthyFile_->moov()->getTrakWithType(2);
+        const std::shared_ptr<Stbl>* stbl = nullptr;
+        if (audio && audio->mdia() && audio->mdia()->minf()) stbl = &audio->mdia()->minf()->stbl();
+        if (stbl && *stbl && (*stbl)->stsc()) (*stbl)->stsc()->SampleToChunkTable = audioRequest_.stscEntries();
+    }
     File out(3, outputPath);
     out.setMoov(healthyFile_->createMoovHeaderWithVideoRequest(videoRequest_, audioRequest_));
     if (!out.moov()) {

@@ -125,17 +125,17 @@ TEST(MovGap, PcmRules) {
         uint64_t gap;
         bool any;
         uint64_t size;
-        bool countsChunk;
         uint32_t frames;
     } cases[] = {
-        {"sowt_stereo", 1003, 0, 4, 4000, true, 4000, true, 1000},
-        {"sowt_mono_uses_frame_size", 1003, 0, 2, 4000, true, 4000, true, 2000},
-        {"sowt_skip_of_third_track", 1003, 100, 4, 4100, true, 4000, true, 1000},
-        {"sowt_gap_smaller_than_skip", 1003, 100, 4, 40, false, 0, false, 0},
-        {"twos_whole_gap_no_run", 1004, 100, 4, 4000, true, 4000, false, 0},
-        {"twos_empty_gap", 1004, 0, 4, 0, true, 0, false, 0},
-        {"aac_is_not_pcm", 1002, 0, 4, 4000, false, 0, false, 0},
-        {"no_audio", 0, 0, 4, 4000, false, 0, false, 0},
+        {"sowt_stereo", 1003, 0, 4, 4000, true, 4000, 1000},
+        {"sowt_mono_uses_frame_size", 1003, 0, 2, 4000, true, 4000, 2000},
+        {"sowt_skip_of_third_track", 1003, 100, 4, 4100, true, 4000, 1000},
+        {"sowt_gap_smaller_than_skip", 1003, 100, 4, 40, false, 0, 0},
+        {"twos_like_sowt", 1004, 100, 4, 4100, true, 4000, 1000},
+        {"twos_gap_smaller_than_skip", 1004, 100, 4, 40, false, 0, 0},
+        {"pcm_empty_gap", 1004, 0, 4, 0, true, 0, 0},
+        {"aac_is_not_pcm", 1002, 0, 4, 4000, false, 0, 0},
+        {"no_audio", 0, 0, 4, 4000, false, 0, 0},
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.name);
@@ -149,7 +149,6 @@ TEST(MovGap, PcmRules) {
         EXPECT_EQ(g->sample.sampleType, Sample::PCM);
         EXPECT_EQ(g->sample.sampleOffset, 777u);
         EXPECT_EQ(g->sample.sampleSize, tc.size);
-        EXPECT_EQ(g->countsChunk, tc.countsChunk);
         EXPECT_EQ(g->frames, tc.frames);
     }
 }
@@ -187,7 +186,7 @@ TEST(MovScan, ChunksRunsAndPcmGaps) {
     } cases[] = {
         {"sowt_stereo", 1003, 4, 4000, 3, 4000, {{1, 1000}}},
         {"sowt_mono", 1003, 2, 4000, 3, 4000, {{1, 2000}}},
-        {"twos", 1004, 4, 4000, 3, 4000, {}},
+        {"twos", 1004, 4, 4000, 3, 4000, {{1, 1000}}},
         {"video_only", 0, 4, 4000, 2, 0, {}},
     };
     for (const Case& tc : cases) {

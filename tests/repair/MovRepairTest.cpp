@@ -300,6 +300,7 @@ TEST(MovRepairContract, ReferenceAndScanFailures) {
     ASSERT_NE(avcC, noSps.end());
     avcC[4 + 5] = 0xE0;
     movtest::writeFile(dir.file("nosps.mp4"), noSps);
+    movtest::writeFile(dir.file("empty.mp4"), {});
 
     const FailureCase cases[] = {
         {"hev1_reference", mediaPath("h265_hev1.mp4"), broken, {kAnalyzing, "error 103"}},
@@ -307,6 +308,8 @@ TEST(MovRepairContract, ReferenceAndScanFailures) {
         {"other_reference_without_moov", brokenRecording(dir, "h264b_aac_orig.mp4"), broken,
          {kAnalyzing, "error 102"}},
         {"own_reference_without_moov", broken, broken, {kAnalyzing, "reference"}},
+        {"empty_damaged_file", mediaPath("h264_aac_ref.mp4"), dir.file("empty.mp4"),
+         {kAnalyzing, kLocating, "error 101"}},
         // Default interleaving: single packets, no run of three units.
         {"per_packet_interleaving", mediaPath("h264_packets.mp4"), mediaPath("h264_packets.mp4"),
          {kAnalyzing, kLocating, "error 101"}},
@@ -349,6 +352,17 @@ TEST(MovRepairContract, SuccessfulRunReportsInOrder) {
     EXPECT_EQ(boxes[0].size, r.repair.fileSize1());
     EXPECT_EQ(boxes[1].type, "moov");
     EXPECT_EQ(boxes[1].offset + boxes[1].size, out.size());
+}
+
+TEST(MovRepairContract, IntactFileIsItsOwnReference) {
+    // The first attempt of every repair: the damaged file's own header, its
+    // whole file scanned from byte 0, moov included.
+    movtest::TempDir dir;
+    const std::string original = mediaPath("h264_aac_orig.mp4");
+    Repair r;
+    r.run(original, original, dir.file("out.mov"));
+    ASSERT_EQ(r.delegate->count("complete"), 1);
+    EXPECT_EQ(videoFrameHashes(dir.file("out.mov")), videoFrameHashes(original));
 }
 
 TEST(MovRepairContract, StopAndPause) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 using movtest::FakeNalStream;
 
 namespace {
@@ -150,6 +153,46 @@ TEST(MovGap, PcmRules) {
         EXPECT_EQ(g->sample.sampleOffset, 777u);
         EXPECT_EQ(g->sample.sampleSize, tc.size);
         EXPECT_EQ(g->frames, tc.frames);
+    }
+}
+
+TEST(MovGap, LeadingMediaStartsAfterTheFilesOwnBoxes) {
+    // A box header declaring size, with the box's bytes present up to size (at
+    // least the 8-byte header).
+    auto box = [](const char* type, uint32_t size) {
+        std::vector<uint8_t> b(std::max<uint32_t>(size, 8), 0x5A);
+        b[0] = uint8_t(size >> 24), b[1] = uint8_t(size >> 16), b[2] = uint8_t(size >> 8), b[3] = uint8_t(size);
+        std::memcpy(b.data() + 4, type, 4);
+        return b;
+    };
+    auto join = [](std::vector<std::vector<uint8_t>> parts) {
+        std::vector<uint8_t> all;
+        for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+        all.resize(all.size() + 500, 0x11);  // media
+        return all;
+    };
+    std::vector<uint8_t> mdat64 = box("mdat", 1);
+    mdat64.resize(16, 0);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        uint64_t limit;
+        uint64_t start;
+    } cases[] = {
+        {"ftyp_free_mdat", join({box("ftyp", 32), box("free", 8), box("mdat", 0)}), 300, 48},
+        {"mdat_with_its_size", join({box("ftyp", 32), box("mdat", 4000)}), 300, 40},
+        {"ftyp_large_mdat", join({box("ftyp", 24), mdat64}), 300, 40},
+        {"moov_first", join({box("ftyp", 24), box("moov", 100), box("mdat", 8)}), 300, 132},
+        {"no_boxes", join({}), 300, 0},
+        {"box_past_the_limit", join({box("ftyp", 32), box("free", 400)}), 300, 32},
+        {"limit_inside_the_mdat_header", join({box("ftyp", 32), box("mdat", 0)}), 36, 32},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        movtest::TempDir dir;
+        movtest::writeFile(dir.file("f"), tc.file);
+        vr::MappedFile m = *vr::MappedFile::open(dir.file("f"));
+        EXPECT_EQ(leadingMediaStart(m, tc.limit), tc.start);
     }
 }
 

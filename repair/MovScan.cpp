@@ -88,7 +88,9 @@ bool MovScan::run() {
         SampleChunk group;
         uint32_t nalCount = 0, sampleCount = 0;
         int32_t units = followNalChain(o, n, settings_.h265, accept_, control_, group, nalCount, sampleCount);
-        if (units < 3) {
+        // A run without a picture (parameter sets, SEI) is no chunk: a chunk of
+        // zero samples would shift every later sample for a player.
+        if (units < 3 || sampleCount == 0) {
             ++o;
             continue;
         }

@@ -239,6 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Family{"h264_inband_headers", "h264inband_aac_orig.mp4", "h264inband_aac_ref.mp4", Audio::Aac},
                       Family{"h264_quiet_mono_aac", "h264_quietmono_orig.mp4", "h264_quietmono_ref.mp4", Audio::Aac},
                       Family{"h265_aac", "h265_aac_orig.mp4", "h265_aac_ref.mp4", Audio::Aac},
+                      Family{"h265_inband_headers", "h265inband_aac_orig.mp4", "h265inband_aac_ref.mp4", Audio::Aac},
                       Family{"h264_sowt", "h264_sowt_orig.mov", "h264_sowt_ref.mov", Audio::Pcm},
                       Family{"h264_twos", "h264_twos_orig.mov", "h264_twos_ref.mov", Audio::Pcm},
                       Family{"h264_video_only", "h264_orig.m4v", "h264_ref.m4v", Audio::None}),

@@ -264,6 +264,22 @@ TEST(MovScan, ChunksRunsAndPcmGaps) {
     }
 }
 
+TEST(MovScan, RunWithoutPictureIsNoChunk) {
+    FakeNalStream s;
+    s.h264(0x06, 12).h264(0x06, 12).h264(0x06, 12);  // SEI only
+    s.gap(200, 0x11);
+    s.h264(0x65, 100, 7, 0, 0).h264(0x41, 100, 5, 1, 0).h264(0x41, 100, 5, 2, 0);
+    Mapped m(s);
+    MovScanSettings settings;
+    settings.audioCodec = 1004;
+    MovScan scan(m.file, settings, movtest::fakeAcceptor(m.file, false), {}, {});
+    ASSERT_TRUE(scan.run());
+    ASSERT_EQ(scan.sampleArray.size(), 1u);
+    EXPECT_EQ(scan.sampleArray[0].front().sampleOffset, 236u);
+    EXPECT_EQ(scan.videoRuns, (std::vector<ChunkRun>{{1, 3}}));
+    EXPECT_TRUE(scan.audioRuns.empty());
+}
+
 TEST(MovScan, EmptyFileAndStop) {
     FakeNalStream empty;
     Mapped e(empty);

@@ -12,7 +12,7 @@ work="${2:-${TMPDIR:-/tmp}/vr-mov-bench}"
 cli="$build/cli/videorepair-cli"
 [[ -x "$cli" ]] || { echo "build videorepair-cli first ($cli)" >&2; exit 1; }
 mkdir -p "$work"
-trap 'rm -f "$work/big.mp4" "$work/damaged.mp4" "$work/copy.mp4" "$work/repaired.mov"' EXIT
+trap 'rm -f "$work"/{clip,reference,big,damaged,copy}.mp4 "$work/repaired.mov"; rmdir "$work" 2>/dev/null || true' EXIT
 
 ff() { ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 settings=(-c:v libx264 -preset ultrafast -bf 0 -g 30 -b:v 25M -pix_fmt yuv420p -c:a aac -b:a 128k -ac 2)

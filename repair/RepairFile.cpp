@@ -213,6 +213,15 @@ bool RepairFile::writeSampleAtPath(const std::string& outputPath, const std::str
             return false;
         }
     }
+    // The damaged and the reference file are only ever read.
+    std::error_code ec;
+    for (const std::string* input : {&damagedPath, &healthyFile_->filePath()}) {
+        if (std::filesystem::equivalent(outputPath, *input, ec)) {
+            fail(kRepairErrorCanNotRepair, kRepairReasonCanNotRepair,
+                 "the working file " + outputPath + " is one of the input files");
+            return false;
+        }
+    }
     std::optional<vr::FileHandle> output = vr::FileHandle::create(outputPath);
     if (!output) {
         fail(kRepairErrorCanNotRepair, kRepairReasonCanNotRepair, "cannot create the working file " + outputPath);
@@ -242,7 +251,6 @@ bool RepairFile::writeSampleAtPath(const std::string& outputPath, const std::str
     }
     if (!written) {
         // Leave no half-written media behind in a regular file.
-        std::error_code ec;
         if (std::filesystem::is_regular_file(outputPath, ec)) output->truncate(0);
         fail(kRepairErrorCanNotRepair, kRepairReasonCanNotRepair, std::string());
         return false;

@@ -431,6 +431,17 @@ TEST(MovRepairContract, WorkingFileFailuresAreReported) {
         EXPECT_EQ(r.delegate->summary(), (Summary{kAnalyzing, kLocating, "error 107"}));
     }
     {
+        SCOPED_TRACE("working file is an input file");
+        const std::vector<uint8_t> before = movtest::readFile(broken);
+        for (const std::string& out : {broken, ref}) {
+            Repair r;
+            r.run(ref, broken, out);
+            EXPECT_EQ(r.delegate->summary(), (Summary{kAnalyzing, kLocating, "error 107"}));
+        }
+        EXPECT_EQ(movtest::readFile(broken), before);
+        EXPECT_GT(movtest::readFile(ref).size(), 100000u);
+    }
+    {
         SCOPED_TRACE("cannot write");
         Repair r;
         r.run(ref, broken, "/dev/full");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -28,7 +29,7 @@ constexpr uint64_t kBlock = 1024;
 constexpr uint64_t kHeaderBlocks = 50;
 // The chunk scan reads this many bytes per buffer fill (a multiple of kBlock),
 // plus a little overlap so the last positions see their code and size.
-constexpr uint64_t kScanWindow = 4u << 20;
+constexpr uint64_t kScanWindow = 1u << 20;
 constexpr uint64_t kScanOverlap = 16;
 
 bool isDataChunkCode(uint32_t c) { return c == k00db || c == k00dc || c == k01wb; }
@@ -303,13 +304,14 @@ bool RepairFileAvi::chunkScan(const vr::FileHandle& damaged, uint64_t fileSize) 
     control_.startTask(kTaskLocatingForks);
     control_.progress(kAviProgressLocating);
 
+    ::posix_fadvise(damaged.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
     const uint64_t blocks = fileSize <= kBlock ? 1 : fileSize / kBlock + (fileSize % kBlock ? 1 : 0);
     std::vector<uint8_t> window(kScanWindow + kScanOverlap);
     uint64_t windowStart = 0;
     bool loaded = false;
     for (uint64_t b = 0; b < blocks; ++b) {
-        if (control_.stop()) break;
         control_.waitWhilePaused();
+        if (control_.stop()) break;
         const uint64_t blockStart = b * kBlock;
         if (!loaded || blockStart >= windowStart + kScanWindow) {
             windowStart = blockStart;
@@ -386,8 +388,10 @@ bool RepairFileAvi::writeOutput(const vr::FileHandle& damaged, const std::string
     uint64_t VD = 0, AD = 0;
     for (uint64_t k = 1; k <= V; ++k) VD += videosamplesizearray_[k];
     for (uint64_t k = 1; k <= A; ++k) AD += audiosamplesizearray_[k];
-    const uint64_t Fv = videostrfdata_.size();
-    const uint64_t Fa = audiostrfdata_.size();
+    // Bytes each format chunk's payload takes in the output: an odd payload is
+    // followed by the pad byte that RIFF readers skip.
+    const uint64_t Fv = videostrfdata_.size() + (videostrfdata_.size() & 1);
+    const uint64_t Fa = audiostrfdata_.size() + (audiostrfdata_.size() & 1);
     const uint64_t F = Fv + Fa;
 
     const uint64_t ix00size = 8 * V + 24;
@@ -414,12 +418,16 @@ bool RepairFileAvi::writeOutput(const vr::FileHandle& damaged, const std::string
     // Constant-bitrate audio is measured in blocks, not in chunks.
     uint64_t audioLength = A;
     if (vr::readLE32(audioscaledata_.data()) != 0) {
-        uint64_t blockAlign = Fa >= 14 ? vr::readLE16(audiostrfdata_.data() + 12) : 0;
+        uint64_t blockAlign = audiostrfdata_.size() >= 14 ? vr::readLE16(audiostrfdata_.data() + 12) : 0;
         if (blockAlign == 0) blockAlign = vr::readLE32(audioscaledata_.data());
         audioLength = AD / blockAlign;
     }
 
     vr::logLine("Construct RIFF file");
+    // An existing file is replaced by a new one rather than truncated: the
+    // file system would otherwise force the truncated file out to disk on close.
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(outputPath, ec)) ::unlink(outputPath.c_str());
     auto out = vr::FileHandle::create(outputPath);
     if (!out) {
         failRepair("cannot create the output file " + outputPath, std::string());
@@ -449,6 +457,7 @@ bool RepairFileAvi::writeOutput(const vr::FileHandle& damaged, const std::string
         putLE32(h, 0x00FFFFFF); putLE32(h, 0); putBytes(h, sampleSize); putZeros(h, 8);
         putCode(h, "strf"); putLE32(h, strf.size());
         h.insert(h.end(), strf.begin(), strf.end());
+        if (strf.size() & 1) h.push_back(0);
         putCode(h, "indx"); putLE32(h, indxsize);
         vr::appendLE16(h, 4); h.push_back(0); h.push_back(0);
         putLE32(h, 1); putCode(h, chunkId); putZeros(h, 12);

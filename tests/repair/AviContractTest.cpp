@@ -152,7 +152,8 @@ TEST(AviContract, StopDuringChunkScan) {
     auto out = readFile(dir.file("out.avi"));
     // Header lists and both indexes, without any chunk: 436 + F + 8V + 8A bytes.
     auto u32 = [&](size_t at) { return at + 4 <= out.size() ? vr::readLE32(out.data() + at) : 0u; };
-    const uint64_t V = u32(48), Fv = u32(168), Fa = u32(304 + Fv), F = Fv + Fa;
+    auto padded = [](uint64_t n) { return n + (n & 1); };
+    const uint64_t V = u32(48), Fv = padded(u32(168)), Fa = padded(u32(304 + Fv)), F = Fv + Fa;
     EXPECT_GT(V, 0u);
     EXPECT_EQ(u32(384 + F), V);
     const uint64_t A = u32(416 + F + 8 * V);
@@ -254,4 +255,30 @@ TEST(AviContract, IoFailuresReportError) {
         EXPECT_EQ(run.events, std::vector<std::string>{kError107});
         EXPECT_EQ(fileMd5(dir.file("same.avi")), before);
     }
+}
+
+// A stop while paused ends the wait: the repair ends as a stopped one.
+TEST(AviContract, StopWhilePaused) {
+    TempDir dir;
+    const std::string input = mediaPath("xvid_pcm.avi");
+    RepairFileAvi avi;
+    avi.setPauseInterval(std::chrono::milliseconds(5));
+    auto delegate = std::make_shared<RecordingDelegate>();
+    std::atomic<bool> paused{false};
+    int blocks = 0;
+    delegate->onEvent = [&](const std::string& e) {
+        if (e == "progress:70" && ++blocks == 10) {
+            avi.setPauseRepairingAVI(true);
+            paused = true;
+        }
+    };
+    avi.setDelegate(delegate);
+    std::thread worker([&] { avi.retrieveAudioVideoSamplesForFileAtPath(input, dir.file("out.avi")); });
+    while (!paused) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    avi.setStopflag(true);
+    worker.join();
+    const auto events = delegate->events();
+    EXPECT_EQ(countOf(events, "progress:70"), 10u);
+    EXPECT_EQ(events.back(), "progress:80");
+    EXPECT_EQ(countOf(events, "complete"), 0u);
 }

@@ -1,9 +1,9 @@
 #pragma once
 // A white title-less window shown as a child of the main window over a ViewTransparent overlay.
+#include "ViewTransparent.h"
+
 #include <QPointer>
 #include <QWidget>
-
-class ViewTransparent;
 
 class coreWindow : public QWidget {
     Q_OBJECT

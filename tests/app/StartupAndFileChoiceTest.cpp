@@ -129,6 +129,13 @@ TEST_F(DelegateTest, DamagedFileChoicePerFamilyAndLetterCase) {
             EXPECT_EQ(ui.refTabCorruptPath->text(), "Corrupted File:" + path);
             EXPECT_TRUE(ui.whyMovFile->text().contains("/faq/why-do-i-need-to-select-a-healthy-file"));
             EXPECT_TRUE(ui.whyMovFile->text().contains("Why i need to select a reference file?"));
+            fake.workspace.calls.clear();
+            const QString address = "https://www.qavo.example/faq/why-do-i-need-to-select-a-healthy-file";
+            emit ui.whyMovFile->linkActivated(address);  // a click on the link
+            ASSERT_EQ(fake.workspace.calls.size(), 1u);
+            EXPECT_EQ(fake.workspace.calls[0].what, "openUrl");
+            EXPECT_EQ(fake.workspace.calls[0].target, address);
+            EXPECT_TRUE(ui.whyMovFile->text().contains("href=\"" + address + "\""));
             for (QWidget* w : std::initializer_list<QWidget*>{ui.refTabRefFilePath, ui.repHealthyFilePath,
                                                               ui.selectRefFileBtn, ui.nextstepTextField, ui.whyMovFile})
                 EXPECT_FALSE(shown(w)) << w->objectName().toStdString();

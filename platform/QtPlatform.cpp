@@ -144,6 +144,12 @@ bool QtWorkspace::openFileWithApplication(const QString& filePath, const QString
 }
 
 bool QtWorkspace::launchApplication(const QString& applicationPath, const QStringList& arguments) {
+    // A desktop entry names the program and how it takes files; GLib's launcher reads it.
+    if (applicationPath.endsWith(QLatin1String(".desktop")) && QFileInfo(applicationPath).isFile()) {
+        const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+        return !gio.isEmpty() &&
+               QProcess::startDetached(gio, QStringList{QStringLiteral("launch"), applicationPath} + arguments);
+    }
     const QString program = executableForApplication(applicationPath);
     return !program.isEmpty() && QProcess::startDetached(program, arguments);
 }

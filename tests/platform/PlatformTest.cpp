@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -175,6 +176,26 @@ TEST(QtWorkspace, LaunchPassesArgumentsWithoutAShell) {
     ASSERT_TRUE(QFile::exists(out));
     EXPECT_EQ(QString::fromUtf8(readAll(out)), args.join('\n') + '\n');
     EXPECT_FALSE(QFile::exists(tmp.path() + "/pwned"));
+}
+
+TEST(QtWorkspace, LaunchesADesktopEntryWithFiles) {
+    if (QStandardPaths::findExecutable("gio").isEmpty()) GTEST_SKIP() << "no gio launcher";
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString out = tmp.path() + "/files.txt";
+    const QString script = tmp.path() + "/player";
+    ASSERT_TRUE(writeFile(script, QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"%1.part\" && mv \"%1.part\" \"%1\"\n")
+                                      .arg(out).toUtf8(), true));
+    const QString entry = tmp.path() + "/player.desktop";
+    ASSERT_TRUE(writeFile(entry, ("[Desktop Entry]\nType=Application\nName=Player\nExec=" + script + " %F\n").toUtf8()));
+    const QString file = tmp.path() + "/my clip $(x).mov";
+    vr::QtWorkspace workspace;
+    ASSERT_TRUE(workspace.openFileWithApplication(file, entry));
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(out) && waited.elapsed() < 20000) QThread::msleep(20);
+    ASSERT_TRUE(QFile::exists(out));
+    EXPECT_EQ(QString::fromUtf8(readAll(out)), file + '\n');
 }
 
 TEST(QtAlertPanel, ShowsTextsAndReportsTheChosenButton) {

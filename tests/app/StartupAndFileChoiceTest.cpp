@@ -273,3 +273,33 @@ TEST_F(DelegateTest, HoverButtonsOfTheWindowHaveTheirTagLooks) {
         EXPECT_EQ(c.button->imageName(), c.hoverImage);
     }
 }
+
+TEST_F(DelegateTest, OutletsCarryTheirNames) {
+    const char* mainWindowOutlets[] = {
+        "upperBoxField", "homeBtn", "helppBtn", "tabview", "browsebutton", "selectFileText", "fileStatus", "filePathUp",
+        "backBtn", "repairbutton", "refTabFileStatus", "refTabCorruptPath", "refTabRefFilePath", "selectRefFileBtn",
+        "nextstepTextField", "whyMovFile", "refTabRepairBtn", "refTabBackBtn", "animView", "currentstatus", "percent",
+        "repairingStartTimeField", "elapsedTime", "repFileStatus", "repCorruptFilePath", "repHealthyFilePath",
+        "repCancelBtn", "progressbar", "startTime", "repPauseBtn", "fileNamefield", "sizeField", "tracksField",
+        "videoCodecField", "fpsField", "durationField", "prewTabHomeBtn", "prewBtn", "prewSaveBtn", "savingAnimation",
+        "destinationPath", "savingNotification", "savingElapsedTime", "savingStartTime", "savingPercentage",
+        "saveProgressBarr", "cancelSaveBtn"};
+    for (const char* name : mainWindowOutlets)
+        EXPECT_NE(delegate->window()->findChild<QWidget*>(name), nullptr) << name;
+    struct WindowOutlets { QWidget* window; const char* name; std::vector<const char*> children; };
+    const WindowOutlets windows[] = {
+        {delegate->couldntRepair, "couldntRepair", {"supportTextfield", "couldNotRepairOkBtn", "shareBtn"}},
+        {delegate->stoprepairwindow, "stoprepairwindow", {"stoprepaircancelbutton", "stoprepairokbutton"}},
+        {delegate->repairAbortedWindow, "repairAbortedWindow", {"repairAbortedOkBtn"}},
+        {delegate->stopsavingwindow, "stopsavingwindow", {"stopsavingCancelbutton", "stopsavingOKbutton"}},
+        {delegate->savingCompletedwindow, "savingCompletedwindow", {"savingCompletedOK"}},
+    };
+    for (const WindowOutlets& w : windows) {
+        ASSERT_NE(w.window, nullptr) << w.name;
+        EXPECT_EQ(w.window->objectName(), w.name);
+        EXPECT_TRUE(w.window->isWindow());
+        EXPECT_TRUE(w.window->isHidden());
+        for (const char* child : w.children) EXPECT_NE(w.window->findChild<QWidget*>(child), nullptr) << child;
+    }
+    EXPECT_EQ(delegate->supportTextfield, delegate->couldntRepair->findChild<QLabel*>("supportTextfield"));
+}

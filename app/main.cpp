@@ -5,8 +5,14 @@
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
+#ifdef VR_HAVE_SUPPORT
+#include <curl/curl.h>
+#endif
 
 int main(int argc, char** argv) {
+#ifdef VR_HAVE_SUPPORT
+    curl_global_init(CURL_GLOBAL_DEFAULT);  // before any thread starts
+#endif
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Qavo"));
     QCoreApplication::setApplicationName(QStringLiteral("Qavo Video Repair"));

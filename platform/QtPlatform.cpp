@@ -2,6 +2,7 @@
 
 #include "Platform.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QThread>
 
 namespace vr {
 
@@ -169,6 +171,9 @@ bool QtOnlineState::hasUpNonLoopbackInterface() {
 }
 
 bool QtOnlineState::isOnline() {
+    // The system's network information lives on the main thread; elsewhere the interfaces answer.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) return hasUpNonLoopbackInterface();
     if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
         const auto reach = QNetworkInformation::instance()->reachability();
         if (reach == QNetworkInformation::Reachability::Online) return true;

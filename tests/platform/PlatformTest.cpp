@@ -119,7 +119,8 @@ TEST(AppBundle, PathFromEnvironmentAndInstallKeepsExistingFiles) {
 TEST(BundleImages, EveryNamedImageLoads) {
     for (const char* name : {"Home_key_PNG", "Home_key_Hover_PNG", "Help_PNG", "Help_Hover_PNG", "Button Large Normal",
                              "Button Large Hover", "Button Small Normal", "Button Small Hover", "window close",
-                             "window close 2", "Splash-Screen_Animations_1", "Working_Animation"}) {
+                             "window close 2", "Splash-Screen_Animations_1", "Working_Animation", "Mail",
+                             "information-icon"}) {
         EXPECT_TRUE(vr::hasImageNamed(name)) << name;
         EXPECT_FALSE(vr::imageNamed(name).isNull()) << name;
     }

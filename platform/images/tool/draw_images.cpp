@@ -134,13 +134,18 @@ static QImage spinnerFrame(int size, int frame, int frames, const QColor& back, 
     return img;
 }
 
-static QImage mailIcon() {
-    QImage img = canvas(128, 128);
-    QPainter p(&img);
+// The blue round plate of the message icons.
+static void blueDisc(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(kBlue);
     p.drawEllipse(QRectF(4, 4, 120, 120));
+}
+
+static QImage mailIcon() {
+    QImage img = canvas(128, 128);
+    QPainter p(&img);
+    blueDisc(p);
     const QRectF env(30, 40, 68, 48);
     p.setBrush(Qt::white);
     p.drawRoundedRect(env, 5, 5);
@@ -157,10 +162,7 @@ static QImage mailIcon() {
 static QImage informationIcon() {
     QImage img = canvas(128, 128);
     QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kBlue);
-    p.drawEllipse(QRectF(4, 4, 120, 120));
+    blueDisc(p);
     p.setBrush(Qt::white);
     p.drawEllipse(QPointF(64, 36), 8, 8);
     p.drawRoundedRect(QRectF(56, 54, 16, 44), 6, 6);

@@ -31,6 +31,7 @@ class RepairFileAvi;
 class FileClass;
 class SplashScreenWindowController;
 class coreWindow;
+class UpdateCheck;
 
 class Qavo_Video_Repair_AppDelegate : public QObject {
     Q_OBJECT
@@ -179,6 +180,7 @@ private:
     QMainWindow* window_ = nullptr;
     std::unique_ptr<SplashScreenWindowController> splashController_;
     QPointer<QTimer> splashTimer_;
+    std::shared_ptr<UpdateCheck> updateCheck_;  // made on the first check
     QString repairedFilePath_;
     QString corruptFilePath_;
     QString referenceFilePath_;

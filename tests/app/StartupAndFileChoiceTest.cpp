@@ -328,3 +328,29 @@ TEST_F(DelegateTest, EachChosenDamagedFileAddsATickedRow) {
     EXPECT_TRUE(delegate->fileClassArray.empty());
 #endif
 }
+
+TEST(UpdateCheckHook, SplashEndStartsTheAutomaticCheck) {
+#if !__has_include("UpdateCheck.h")
+    GTEST_SKIP() << "built without the update check";
+#else
+    struct CountingOnline : vr::OnlineState {
+        bool isOnline() override { ++asked; return false; }
+        int asked = 0;
+    };
+    vr::FakePlatform fake;
+    CountingOnline online;
+    vr::Platform platform{fake.alerts, fake.panels, fake.workspace, online, fake.bundle, fake.clock};
+    {
+        D delegate(platform);
+        delegate.applicationWillFinishLaunching();
+        for (int tick = 1; tick <= 10; ++tick) delegate.loadStartUpObjects();
+        EXPECT_EQ(online.asked, 0);
+        delegate.loadStartUpObjects();
+        EXPECT_EQ(online.asked, 1);  // the check has started
+    }
+    // The automatic check neither alerts nor launches anything when it finds no update.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fake.alerts.shown.empty());
+    EXPECT_TRUE(fake.workspace.calls.empty());
+#endif
+}

@@ -418,6 +418,47 @@ TEST(MoovRebuild, VideoTrackLayout) {
     EXPECT_EQ(edit->mediaRate(), 0x00010000u);
 }
 
+TEST(MoovRebuild, EditStartsWhereTheReferenceEditStarts) {
+    // A video track of 30 samples of 20 units at time scale 600, with the given edit list.
+    auto elst = [](std::vector<std::array<uint32_t, 3>> edits, uint8_t version = 0) {
+        Box b("elst");
+        b.fullBox(version, 0).u32(uint32_t(edits.size()));
+        for (const auto& e : edits) b.u32(e[0]).u32(e[1]).u32(e[2]);
+        return Box("edts").child(b);
+    };
+    auto track = [](std::vector<Box> children) {
+        Box t("trak");
+        t.child(tkhd(1, 600));
+        for (const Box& c : children) t.child(c);
+        return t.child(mdia(600, 600, "vide", minf("vmhd", simpleStbl(stsd({videoEntry("avc1")}), 30, 20))));
+    };
+    struct Case {
+        const char* name;
+        std::vector<Box> children;
+        uint32_t expectedMediaTime;
+    } cases[] = {
+        {"stream without reordering: edit at media time 0", {elst({{600, 0, 0x00010000}})}, 0},
+        {"reordered stream: edit at two frames", {elst({{600, 40, 0x00010000}})}, 40},
+        {"an empty edit first", {elst({{100, 0xFFFFFFFFu, 0x00010000}, {500, 0, 0x00010000}})}, 0},
+        {"no edit list: one sample in", {}, 20},
+        {"an edit list without edits: one sample in", {elst({})}, 20},
+        {"only an empty edit: one sample in", {elst({{600, 0xFFFFFFFFu, 0x00010000}})}, 20},
+        {"a version 1 edit list is not read: one sample in", {elst({{600, 0, 0x00010000}}, 1)}, 20},
+    };
+    for (const auto& c : cases) {
+        auto ref = parse<Moov>(movie({mvhd(600, 0), track(c.children)}), &Moov::initMOOVWithData);
+        ASSERT_TRUE(ref) << c.name;
+        auto built = ref->createMoovWithVideoRequest(makeRequest(2, 600, 30.0, 30, 3), requestFor(1, 0));
+        const auto& t = built->tracks().at(0);
+        ASSERT_TRUE(t->edts()) << c.name;
+        auto edit = t->edts()->elst()->editListTable().at(0);
+        EXPECT_EQ(edit->mediaTime(), c.expectedMediaTime) << c.name;
+        EXPECT_EQ(edit->trackDuration(), 600u) << c.name;
+        EXPECT_EQ(t->edts()->size(), 36u) << c.name;
+        expectConsistent(t->writeableData());
+    }
+}
+
 TEST(MoovRebuild, MediaDurationIsNotWrappedAt32Bits) {
     // Time scale 90000 and 100000 new samples: the product needs more than 32 bits.
     auto ref = parse<Moov>(movie({mvhd(1000, 0), videoTrak(100, 3000, 90000)}), &Moov::initMOOVWithData);

@@ -71,7 +71,12 @@ std::shared_ptr<Trak> Trak::createTrackWithRequest(const AtomCreationRequest& re
     if (mdia_ && trackType_ == 1) n->mdia_ = mdia_->createMediaWithRequest(request, 2);
     else if (mdia_ && trackType_ == 2) n->mdia_ = mdia_->createMediaWithRequest(request, 1);
     n->trackType_ = trackType_;
-    n->editMediaTime_ = firstEditMediaTime();
+    // The reference's edit fits the rebuilt track only while its composition
+    // offsets are kept.
+    auto cttsOf = [](const std::shared_ptr<Mdia>& m) {
+        return m && m->minf() && m->minf()->stbl() ? m->minf()->stbl()->ctts() : nullptr;
+    };
+    if (n->mdia_ && cttsOf(n->mdia_) == cttsOf(mdia_)) n->editMediaTime_ = firstEditMediaTime();
     n->size_ = (n->mdia_ ? n->mdia_->size() : 0) + Tkhd::kWrittenSize + 8;
     n->initProperties();
     return n;

@@ -426,27 +426,31 @@ TEST(MoovRebuild, EditStartsWhereTheReferenceEditStarts) {
         for (const auto& e : edits) b.u32(e[0]).u32(e[1]).u32(e[2]);
         return Box("edts").child(b);
     };
-    auto track = [](std::vector<Box> children) {
+    auto track = [](std::vector<Box> children, std::vector<Box> tables = {}) {
         Box t("trak");
         t.child(tkhd(1, 600));
         for (const Box& c : children) t.child(c);
-        return t.child(mdia(600, 600, "vide", minf("vmhd", simpleStbl(stsd({videoEntry("avc1")}), 30, 20))));
+        return t.child(mdia(600, 600, "vide", minf("vmhd", simpleStbl(stsd({videoEntry("avc1")}), 30, 20, tables))));
     };
+    const Box reordered = ctts({{1, 40}, {1, 80}, {28, 40}});
     struct Case {
         const char* name;
         std::vector<Box> children;
+        std::vector<Box> tables;
         uint32_t expectedMediaTime;
     } cases[] = {
-        {"stream without reordering: edit at media time 0", {elst({{600, 0, 0x00010000}})}, 0},
-        {"reordered stream: edit at two frames", {elst({{600, 40, 0x00010000}})}, 40},
-        {"an empty edit first", {elst({{100, 0xFFFFFFFFu, 0x00010000}, {500, 0, 0x00010000}})}, 0},
-        {"no edit list: one sample in", {}, 20},
-        {"an edit list without edits: one sample in", {elst({})}, 20},
-        {"only an empty edit: one sample in", {elst({{600, 0xFFFFFFFFu, 0x00010000}})}, 20},
-        {"a version 1 edit list is not read: one sample in", {elst({{600, 0, 0x00010000}}, 1)}, 20},
+        {"stream without reordering: edit at media time 0", {elst({{600, 0, 0x00010000}})}, {}, 0},
+        {"reordered stream: edit at two frames", {elst({{600, 40, 0x00010000}})}, {reordered}, 40},
+        {"an empty edit first", {elst({{100, 0xFFFFFFFFu, 0x00010000}, {500, 0, 0x00010000}})}, {}, 0},
+        {"no edit list: one sample in", {}, {}, 20},
+        {"an edit list without edits: one sample in", {elst({})}, {}, 20},
+        {"only an empty edit: one sample in", {elst({{600, 0xFFFFFFFFu, 0x00010000}})}, {}, 20},
+        {"a version 1 edit list is not read: one sample in", {elst({{600, 0, 0x00010000}}, 1)}, {}, 20},
+        // The one-entry ctts is not written, so the reference's edit no longer fits the offsets.
+        {"composition offsets dropped: one sample in", {elst({{600, 40, 0x00010000}})}, {ctts({{30, 40}})}, 20},
     };
     for (const auto& c : cases) {
-        auto ref = parse<Moov>(movie({mvhd(600, 0), track(c.children)}), &Moov::initMOOVWithData);
+        auto ref = parse<Moov>(movie({mvhd(600, 0), track(c.children, c.tables)}), &Moov::initMOOVWithData);
         ASSERT_TRUE(ref) << c.name;
         auto built = ref->createMoovWithVideoRequest(makeRequest(2, 600, 30.0, 30, 3), requestFor(1, 0));
         const auto& t = built->tracks().at(0);

@@ -3,6 +3,7 @@
 // output movie from an AtomCreationRequest.
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "AtomCreationRequest.h"
 #include "AtomSupport.h"
@@ -57,6 +58,8 @@ public:
 
 private:
     void readBytes(vr::atom::ByteSpan bytes);
+    // The media time of this track's first edit that shows media, when it has one.
+    std::optional<uint32_t> firstEditMediaTime() const;
 
     uint32_t size_ = 0, type_ = 0;
     std::shared_ptr<Tkhd> tkhd_;
@@ -69,5 +72,7 @@ private:
     std::weak_ptr<VideoSampleDescriptionEntery> videoDecoder_;
     std::weak_ptr<AudioSampleDescriptionEntery> audioDecoder_;
     double trakFPS_ = 0.0;
+    // A built track's edit starts where the reference track's edit started.
+    std::optional<uint32_t> editMediaTime_;
     vr::atom::Bytes writeableData_;
 };

@@ -1,0 +1,29 @@
+#pragma once
+// Alert panels: a title, a message and up to three buttons, answered through a callback.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+namespace vr {
+
+struct AlertRequest {
+    QString title;        // the bold first line
+    QString message;      // the informative text below it
+    QStringList buttons;  // in order; the first is the default button
+};
+
+// Index of the chosen button in AlertRequest::buttons, or AlertDismissed.
+constexpr int AlertDismissed = -1;
+using AlertDone = std::function<void(int answer)>;
+
+class AlertPanel {
+public:
+    virtual ~AlertPanel() = default;
+    // Shows the alert over `parent` (application-modal when parent is null) and returns at once;
+    // `done`, if given, runs on the main thread with the answer. Never runs a nested event loop.
+    virtual void showAlert(const AlertRequest& request, QWidget* parent, AlertDone done = {}) = 0;
+};
+
+}  // namespace vr

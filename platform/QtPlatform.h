@@ -1,0 +1,44 @@
+#pragma once
+// Qt implementations of the platform services.
+#include "AlertPanel.h"
+#include "FilePanels.h"
+#include "OnlineState.h"
+#include "Workspace.h"
+
+namespace vr {
+
+class QtAlertPanel : public AlertPanel {
+public:
+    void showAlert(const AlertRequest& request, QWidget* parent, AlertDone done = {}) override;
+};
+
+class QtFilePanels : public FilePanels {
+public:
+    void runOpenPanel(const OpenPanelOptions& options, QWidget* parent, OpenPanelDone done) override;
+    void runSavePanel(const SavePanelOptions& options, QWidget* parent, SavePanelDone done) override;
+    // Name filter that matches the extensions in any letter case ("*.[mM][oO][vV]").
+    static QString caseInsensitiveFilter(const QStringList& extensions);
+};
+
+class QtWorkspace : public Workspace {
+public:
+    bool openUrl(const QUrl& url) override;
+    bool openFile(const QString& path) override;
+    bool revealInFileManager(const QString& path) override;
+    QString fullPathForApplication(const QString& name) override;
+    bool openFileWithApplication(const QString& filePath, const QString& applicationPath) override;
+    bool launchApplication(const QString& applicationPath, const QStringList& arguments) override;
+    // The program that starts an application path: the path itself, or for a bundle folder the
+    // first executable file in its Contents/MacOS; empty when there is none.
+    static QString executableForApplication(const QString& applicationPath);
+};
+
+// Online when the system's network information reports a connection; where it has no
+// answer, when a network interface other than loopback is up with an address.
+class QtOnlineState : public OnlineState {
+public:
+    bool isOnline() override;
+    static bool hasUpNonLoopbackInterface();
+};
+
+}  // namespace vr

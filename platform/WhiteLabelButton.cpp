@@ -1,0 +1,91 @@
+#include "WhiteLabelButton.h"
+
+#include "Bundle.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionButton>
+
+using vr::AttributedString;
+
+WhiteLabelButton::WhiteLabelButton(QWidget* parent) : QPushButton(parent) {}
+
+void WhiteLabelButton::awakeFromNib() { setAttributedTitle(getAttributedString(text(), vr::colors::white())); }
+
+AttributedString WhiteLabelButton::getAttributedStringWithColor(const QColor& color) const {
+    return getAttributedString(title(), color);
+}
+
+AttributedString WhiteLabelButton::getAttributedString(const QString& string, const QColor& color) {
+    return getAttributedString(string, color, 16.0);
+}
+
+AttributedString WhiteLabelButton::getAttributedString(const QString& string, const QColor& color, double size) {
+    return vr::makeAttributedString(string, color, size);
+}
+
+void WhiteLabelButton::setTitle(const QString& title) {
+    setAttributedTitle(getAttributedString(title, vr::colors::white(), 16.0));
+}
+
+void WhiteLabelButton::setAttributedTitle(const AttributedString& title) {
+    attributed_ = title;
+    setText(title.string);
+    setFont(title.font());
+    QPalette p = palette();
+    if (title.foregroundColor.isValid()) {
+        p.setColor(QPalette::ButtonText, title.foregroundColor);
+        p.setColor(QPalette::WindowText, title.foregroundColor);
+    }
+    setPalette(p);
+    update();
+}
+
+void WhiteLabelButton::setImageName(const QString& name) {
+    imageName_ = name;
+    image_ = name.isEmpty() ? QPixmap() : vr::imageNamed(name);
+    update();
+}
+
+void WhiteLabelButton::setWantsLayer(bool wants) {
+    layer_.backed = wants;
+    update();
+}
+
+void WhiteLabelButton::paintEvent(QPaintEvent* event) {
+    if (!layer_.backed && image_.isNull()) {
+        QPushButton::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (layer_.backed) {
+        QPainterPath path;
+        path.addRoundedRect(bounds, layer_.cornerRadius, layer_.cornerRadius);
+        painter.fillPath(path, layer_.background);
+        if (layer_.borderWidth > 0) {
+            painter.setPen(QPen(layer_.borderColor, layer_.borderWidth));
+            painter.drawPath(path);
+        }
+    }
+    if (!image_.isNull()) {
+        const QSize scaled = image_.size().scaled(size(), Qt::KeepAspectRatio);
+        const QRect target(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
+        painter.drawPixmap(target, image_);
+    }
+    if (!text().isEmpty()) {
+        QColor color = attributed_.foregroundColor.isValid() ? attributed_.foregroundColor
+                                                             : palette().color(QPalette::ButtonText);
+        if (!isEnabled()) color.setAlphaF(color.alphaF() * 0.5);
+        painter.setPen(color);
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, text());
+    }
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
+}

@@ -1,8 +1,6 @@
 #include "BlobClient.h"
 
-#include <curl/curl.h>
-
-#include <strings.h>
+#include "HttpClient.h"
 
 #include <ctime>
 #include <thread>
@@ -16,28 +14,6 @@ struct BlobClient::Core {
 };
 
 namespace {
-
-void initCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-size_t collectBody(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
-}
-
-size_t collectHeader(char* data, size_t size, size_t count, void* user) {
-  std::string line(data, size * count);
-  static const std::string key = "x-ms-error-code:";
-  if (line.size() > key.size() && strncasecmp(line.c_str(), key.c_str(), key.size()) == 0) {
-    std::string value = line.substr(key.size());
-    while (!value.empty() && (value.front() == ' ')) value.erase(0, 1);
-    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ')) value.pop_back();
-    *static_cast<std::string*>(user) = value;
-  }
-  return size * count;
-}
 
 std::string queryString(const std::vector<std::pair<std::string, std::string>>& query) {
   std::string out;
@@ -69,7 +45,7 @@ std::optional<BlobError> BlobResponse::error() const {
 }
 
 BlobClient::BlobClient(BlobAccount account, BlobClientOptions options) : core_(std::make_shared<Core>()) {
-  initCurlOnce();
+  vr::httpGlobalInit();
   core_->account = std::move(account);
   core_->options = options;
 }
@@ -84,62 +60,41 @@ std::string BlobClient::pathFor(const std::string& container, const std::string&
   return path;
 }
 
-BlobResponse BlobClient::perform(BlobRequest request) const {
-  const bool hasBody = request.method == "PUT" || request.method == "POST";
+namespace {
+
+// Signs the request and turns it into what goes on the wire.
+vr::HttpRequest signedRequest(const BlobAccount& account, const BlobClientOptions& options, BlobRequest request) {
+  const bool hasBody = request.method != "GET" && request.method != "HEAD" && request.method != "DELETE";
   request.headers.emplace_back("x-ms-date", blobHttpDate(static_cast<long long>(std::time(nullptr))));
   request.headers.emplace_back("x-ms-version", kBlobServiceVersion);
+  vr::HttpRequest http;
+  http.method = request.method;
+  const std::string& endpoint = account.blobEndpoint();
+  http.url = endpoint.substr(0, endpoint.size() - account.endpointPath().size()) + request.path +
+             queryString(request.query);
+  http.headers = request.headers;
+  // The transfer adds Content-Length to every request with a body; the signature covers it.
   if (hasBody) request.headers.emplace_back("Content-Length", std::to_string(request.body.size()));
-  request.headers.emplace_back("Authorization", core_->account.authorization(request));
+  http.headers.emplace_back("Authorization", account.authorization(request));
+  http.body = std::move(request.body);
+  http.connectTimeoutSeconds = options.connectTimeoutSeconds;
+  http.timeoutSeconds = options.timeoutSeconds;
+  return http;
+}
 
+BlobResponse blobResponse(const vr::HttpResponse& http) {
   BlobResponse response;
-  CURL* curl = curl_easy_init();
-  if (!curl) {
-    response.transferError = "cannot start a transfer";
-    return response;
-  }
-  const std::string url = core_->account.blobEndpoint().substr(
-                              0, core_->account.blobEndpoint().size() - core_->account.endpointPath().size()) +
-                          request.path + queryString(request.query);
-  curl_slist* headers = nullptr;
-  bool hasContentType = false;
-  for (const auto& [k, v] : request.headers) {
-    if (strcasecmp(k.c_str(), "Content-Type") == 0) hasContentType = true;
-    headers = curl_slist_append(headers, (k + ": " + v).c_str());
-  }
-  // Nothing may go out that the signature does not cover.
-  if (!hasContentType) headers = curl_slist_append(headers, "Content-Type:");
-  headers = curl_slist_append(headers, "Expect:");
-  headers = curl_slist_append(headers, "Accept:");
-
-  char errorBuffer[CURL_ERROR_SIZE] = {0};
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, core_->options.connectTimeoutMs);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, core_->options.totalTimeoutMs);
-  curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-  if (hasBody) {
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-  } else if (request.method == "HEAD") {
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-  }
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collectHeader);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response.errorCode);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-
-  CURLcode rc = curl_easy_perform(curl);
-  if (rc != CURLE_OK) {
-    response.transferError = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
-  } else {
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
-  }
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
+  response.status = http.status;
+  response.body = http.body;
+  response.errorCode = http.header("x-ms-error-code").value_or("");
+  response.transferError = http.error;
   return response;
+}
+
+}  // namespace
+
+BlobResponse BlobClient::perform(BlobRequest request) const {
+  return blobResponse(vr::HttpClient::shared().perform(signedRequest(core_->account, core_->options, std::move(request))));
 }
 
 void BlobClient::performAsync(BlobRequest request, std::function<void(BlobResponse)> completion) const {
@@ -147,14 +102,14 @@ void BlobClient::performAsync(BlobRequest request, std::function<void(BlobRespon
     std::lock_guard lock(core_->mutex);
     ++core_->inFlight;
   }
-  std::thread([client = *this, request = std::move(request), completion = std::move(completion)]() mutable {
-    BlobResponse response = client.perform(std::move(request));
-    if (completion) completion(std::move(response));
-    completion = nullptr;
-    std::shared_ptr<Core> core = client.core_;
-    std::lock_guard lock(core->mutex);
-    if (--core->inFlight == 0) core->idle.notify_all();
-  }).detach();
+  vr::HttpClient::shared().performAsync(
+      signedRequest(core_->account, core_->options, std::move(request)),
+      [core = core_, completion = std::move(completion)](vr::HttpResponse http) mutable {
+        if (completion) completion(blobResponse(http));
+        completion = nullptr;
+        std::lock_guard lock(core->mutex);
+        if (--core->inFlight == 0) core->idle.notify_all();
+      });
 }
 
 void BlobClient::waitIdle() const {

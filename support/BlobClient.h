@@ -30,8 +30,8 @@ struct BlobResponse {
 };
 
 struct BlobClientOptions {
-  long connectTimeoutMs = 15000;
-  long totalTimeoutMs = 180000;  // one request, a 1 MiB block included
+  long connectTimeoutSeconds = 15;
+  long timeoutSeconds = 180;  // one whole request, a 1 MiB block included
 };
 
 struct BlockListEntry {

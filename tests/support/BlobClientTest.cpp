@@ -108,7 +108,7 @@ TEST_F(BlobClientTest, FailuresAreReportedAsErrors) {
   getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &len);
   port = ntohs(addr.sin_port);
   BlobClientOptions quick;
-  quick.totalTimeoutMs = 300;
+  quick.timeoutSeconds = 1;
   BlobClient stalled(*BlobAccount::fromConnectionString(connectionStringForPort(port)), quick);
   auto timedOut = waitFor([&](BlobCompletion c) { stalled.containerReference("x0000000000000000000000000000002")
                                                       .createIfNotExists(std::move(c)); });

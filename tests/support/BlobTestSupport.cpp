@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -242,6 +244,15 @@ void FailingProxy::handle(int client) {
   }
   close(target);
   close(client);
+}
+
+void ensureApp() {
+  static int argc = 1;
+  static char name[] = "support_upload_tests";
+  static char* argv[] = {name, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication* app = new QApplication(argc, argv);
+  (void)app;
 }
 
 std::string writeFile(const std::string& dir, const std::string& name, const std::string& bytes) {

@@ -58,6 +58,9 @@ class FailingProxy {
   std::thread thread_;
 };
 
+// The one QApplication of a test program (offscreen).
+void ensureApp();
+
 std::string writeFile(const std::string& dir, const std::string& name, const std::string& bytes);
 std::string patternBytes(size_t size, unsigned seed);
 std::string makeTempDir();

@@ -4,3 +4,7 @@
 vr_add_gtest(support_blob_tests
   SOURCES BlobSigningTest.cpp BlobClientTest.cpp BlobTestSupport.cpp
   LIBS vr_support)
+
+vr_add_gtest(support_upload_tests
+  SOURCES ErrorReportUploadTest.cpp BlobTestSupport.cpp
+  LIBS vr_support)

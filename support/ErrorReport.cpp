@@ -181,10 +181,10 @@ int32_t ErrorReport::getselectFile() const {
 int64_t ErrorReport::numberOfRowsInTableView() const { return static_cast<int64_t>(fileClassArray_.size()); }
 
 QWidget* ErrorReport::viewForTableColumn(const QString& identifier, int64_t row) {
-  const std::shared_ptr<FileClass>& fileClass = fileClassArray_.at(static_cast<size_t>(row));
   if (identifier == QLatin1String("Check")) {
     CheckCell* cell = nullptr;
     try {
+      const auto& fileClass = fileClassArray_.at(static_cast<size_t>(row));
       cell = new CheckCell;
       cell->setObjectName(QStringLiteral("Check"));
       cell->showCheckBox(fileClass->btn());
@@ -196,6 +196,7 @@ QWidget* ErrorReport::viewForTableColumn(const QString& identifier, int64_t row)
   if (identifier == QLatin1String("File")) {
     QLabel* cell = nullptr;
     try {
+      const auto& fileClass = fileClassArray_.at(static_cast<size_t>(row));
       cell = new QLabel;
       cell->setObjectName(QStringLiteral("File"));
       cell->setText(qs(fileClass->filePath()));

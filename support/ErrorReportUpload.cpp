@@ -15,7 +15,11 @@ struct ErrorReportUpload::Run {
   std::string email;
   std::string description;
   int32_t fileCount = 0;
-  std::vector<std::shared_ptr<FileClass>> rows;
+  struct Row {
+    std::string path;
+    bool select;
+  };
+  std::vector<Row> rows;  // taken on the caller's thread: no row object is held by the run
 
   std::mutex addressMutex;
   std::vector<std::string> addresses;  // guarded by addressMutex
@@ -66,7 +70,7 @@ void ErrorReportUpload::showOffline() { services_.runAlertWithMessage(kOfflineMe
 
 bool ErrorReportUpload::startUploadingFileWithWmailID(const std::string& email, int32_t fileCount,
                                                       const std::string& message,
-                                                      std::vector<std::shared_ptr<FileClass>> rows) {
+                                                      const std::vector<std::shared_ptr<FileClass>>& rows) {
   auto account = BlobAccount::fromConnectionString(services_.storageConnectionString);
   if (!account) {
     vr::logLine("The storage connection setting is missing or not usable.");
@@ -80,7 +84,7 @@ bool ErrorReportUpload::startUploadingFileWithWmailID(const std::string& email, 
   run->email = email;
   run->description = message;
   run->fileCount = fileCount;
-  run->rows = std::move(rows);
+  for (const auto& row : rows) run->rows.push_back({row->filePath(), row->select()});
   {
     std::lock_guard lock(mutex_);
     // Clients whose runs have ended are let go; the new one is kept until its run ends.
@@ -133,8 +137,8 @@ void ErrorReportUpload::runUpload(const std::shared_ptr<Run>& run, const std::op
     const auto& row = run->rows[i];
     run->blockList.clear();
     services_.errordelegate.updatePercentageForErrorUpload(0.0);
-    const std::string path = row->filePath();
-    if (!row->select() || AbortError) continue;
+    const std::string& path = row.path;
+    if (!row.select || AbortError) continue;
     if (!vr::fileExists(path)) {
       run->failure = true;
       appendToErrorLog(path);

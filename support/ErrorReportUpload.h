@@ -50,9 +50,10 @@ class ErrorReportUpload {
 
   // Opens the account and creates the report's container; the rest of the run
   // follows on the creation's completion. False (with the offline message shown)
-  // when the account cannot be made. The rows are read during the run.
+  // when the account cannot be made. The rows' paths and ticks are taken here
+  // (the upload window is modal while the run goes on, so they cannot change).
   bool startUploadingFileWithWmailID(const std::string& email, int32_t fileCount, const std::string& message,
-                                     std::vector<std::shared_ptr<FileClass>> rows);
+                                     const std::vector<std::shared_ptr<FileClass>>& rows);
 
   std::atomic<bool> AbortError{false};
   std::atomic<bool> uploadCompleted{false};

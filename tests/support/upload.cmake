@@ -15,3 +15,8 @@ vr_add_gtest(support_report_window_tests
 # The tests reach the windows' controls through the generated form classes.
 target_include_directories(support_report_window_tests PRIVATE ${CMAKE_BINARY_DIR}/support/vr_support_autogen/include
   ${CMAKE_CURRENT_SOURCE_DIR})
+
+# GCC 12 warns about std::regex internals when building with the sanitizers.
+foreach(t support_blob_tests support_upload_tests support_report_window_tests)
+  target_compile_options(${t} PRIVATE -Wno-maybe-uninitialized)
+endforeach()

@@ -14,6 +14,16 @@ void checkClicked(CheckBtn* sender) {
     if (auto row = sender->getFileClass()) row->setSelected(sender->isChecked());
 }
 
+namespace {
+
+// Takes the box out of its cell without deleting it: it belongs to its row.
+void release(CheckBtn* box) {
+    box->hide();
+    box->setParent(nullptr);
+}
+
+}  // namespace
+
 CheckCell::~CheckCell() { releaseCheckBoxes(); }
 
 CheckBtn* CheckCell::checkBox() const {
@@ -22,17 +32,11 @@ CheckBtn* CheckCell::checkBox() const {
 
 void CheckCell::releaseCheckBoxes() {
     // Children are deleted by ~QWidget after this; the boxes belong to their rows.
-    for (CheckBtn* box : findChildren<CheckBtn*>(QString(), Qt::FindDirectChildrenOnly)) {
-        box->hide();
-        box->setParent(nullptr);
-    }
+    for (CheckBtn* box : findChildren<CheckBtn*>(QString(), Qt::FindDirectChildrenOnly)) release(box);
 }
 
 void CheckCell::showCheckBox(CheckBtn* button) {
-    if (CheckBtn* previous = checkBox(); previous != nullptr && previous != button) {
-        previous->hide();
-        previous->setParent(nullptr);
-    }
+    if (CheckBtn* previous = checkBox(); previous != nullptr && previous != button) release(previous);
     if (button == nullptr) return;
     button->setParent(this);
     button->move(5, 8);

@@ -1,5 +1,7 @@
 #include "FileClass.h"
 
+#include <QThread>
+
 #include "CheckBtn.h"
 
 std::shared_ptr<FileClass> FileClass::initWithFilePath(const std::string& path) {
@@ -10,7 +12,13 @@ std::shared_ptr<FileClass> FileClass::initWithFilePath(const std::string& path) 
 }
 
 FileClass::~FileClass() {
-    delete btn_.data();  // a box already deleted by a widget tree is null here
+    // A box already deleted by a widget tree is null here. The last reference may
+    // go on the upload's thread: a widget is then deleted by its own thread.
+    if (btn_.isNull()) return;
+    if (QThread::currentThread() == btn_->thread())
+        delete btn_.data();
+    else
+        btn_->deleteLater();
 }
 
 std::string FileClass::filePath() const {

@@ -20,7 +20,7 @@ public:
     static std::shared_ptr<FileClass> initWithFilePath(const std::string& path);
 
     explicit FileClass(Token) {}
-    ~FileClass();  // deletes the check box unless something else already did
+    ~FileClass();  // deletes the check box (on its own thread) unless something else already did
     FileClass(const FileClass&) = delete;
     FileClass& operator=(const FileClass&) = delete;
 

@@ -159,8 +159,10 @@ void HttpClient::performAsync(HttpRequest request, Completion completion) {
 }
 
 HttpClient& HttpClient::shared() {
-    static HttpClient client;
-    return client;
+    // Never destroyed: a request still running at exit must not meet destroyed statics.
+    // main() drains it with waitForAll() before it returns.
+    static HttpClient* client = new HttpClient;
+    return *client;
 }
 
 }  // namespace vr

@@ -66,7 +66,8 @@ public:
     // Blocks until no request started by performAsync is running. Not from a completion.
     void waitForAll() { workers_.waitForAll(); }
 
-    // The process-wide client (the application's shared session).
+    // The process-wide client (the application's shared session). It is never
+    // destroyed: call shared().waitForAll() at the end of main().
     static HttpClient& shared();
 
 private:

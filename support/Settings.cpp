@@ -1,5 +1,7 @@
 #include "Settings.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 
@@ -57,6 +59,10 @@ void readFile(const std::string& path, Settings& settings) {
         }
         if (!known) logLine("Settings: unknown key \"" + key + "\" in " + path + "; ignored");
     }
+    struct stat info {};
+    bool holdsSecret = !settings.mailApiKey.empty() || !settings.storageConnectionString.empty();
+    if (holdsSecret && stat(path.c_str(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        logLine("Settings: " + path + " holds secrets and is open to other users; make it private (chmod 600)");
 }
 
 std::vector<std::string> missing(const Settings& s, std::initializer_list<std::string Settings::*> fields) {

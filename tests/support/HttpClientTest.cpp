@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
 #include <atomic>
+#include <cstdio>
 #include <future>
 #include <set>
 
@@ -11,22 +16,14 @@ using testsupport::LoopbackServer;
 
 namespace {
 
-class HttpClientServer : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
+class HttpClientServer : public testsupport::ServerSuite<HttpClientServer> {
+public:
+    static void prepare(LoopbackServer& server) {
         vr::httpGlobalInit();
-        server_ = new LoopbackServer();
-        server_->writeFile("dir with space/m.plist", "plist bytes");
-        server_->writeFile("big.bin", std::string(70000, 'x'));
+        server.writeFile("dir with space/m.plist", "plist bytes");
+        server.writeFile("big.bin", std::string(70000, 'x'));
     }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override { server_->clearRequests(); }
-    static LoopbackServer* server_;
 };
-LoopbackServer* HttpClientServer::server_ = nullptr;
 
 vr::HttpRequest request(const std::string& method, const std::string& url, const std::string& body = {}) {
     vr::HttpRequest r;
@@ -93,6 +90,16 @@ TEST_F(HttpClientServer, AnswersAndTransferErrors) {
     EXPECT_TRUE(answer.body.empty());
 }
 
+TEST_F(HttpClientServer, TotalTimeoutEndsAStalledAnswer) {
+    vr::HttpClient client;
+    vr::HttpRequest stalled = request("GET", server_->base() + "/slow/m.plist");
+    stalled.timeoutSeconds = 1;
+    auto answer = client.perform(stalled);
+    EXPECT_FALSE(answer.transferred());
+    EXPECT_EQ(answer.status, 0);
+    EXPECT_NE(answer.error.find("timed out"), std::string::npos) << answer.error;
+}
+
 TEST_F(HttpClientServer, SendsExactlyTheGivenHeadersAndBody) {
     vr::HttpClient client;
     struct Case {
@@ -150,4 +157,51 @@ TEST_F(HttpClientServer, CompletionsArriveWhileAnEarlierOneBlocks) {
     firstDone.get_future().get();
     client.waitForAll();
     EXPECT_EQ(server_->requests().size(), 2u);
+}
+
+namespace {
+
+// A self-signed certificate for 127.0.0.1, written as PEM files.
+void writeSelfSignedCertificate(const std::string& certPath, const std::string& keyPath) {
+    EVP_PKEY* key = EVP_RSA_gen(2048);
+    ASSERT_NE(key, nullptr);
+    X509* cert = X509_new();
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                               -1, 0);
+    X509_set_issuer_name(cert, name);
+    X509_sign(cert, key, EVP_sha256());
+    FILE* c = std::fopen(certPath.c_str(), "w");
+    FILE* k = std::fopen(keyPath.c_str(), "w");
+    ASSERT_TRUE(c && k);
+    PEM_write_X509(c, cert);
+    PEM_write_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr);
+    std::fclose(c);
+    std::fclose(k);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+}
+
+}  // namespace
+
+TEST(HttpTls, UntrustedCertificateIsRefused) {
+    vr::httpGlobalInit();
+    auto dir = testsupport::makeTempDir("vr-tls-");
+    std::string cert = (dir / "cert.pem").string(), key = (dir / "key.pem").string();
+    writeSelfSignedCertificate(cert, key);
+    {
+        LoopbackServer server(cert, key);
+        server.writeFile("m.plist", "secret manifest");
+        vr::HttpClient client;
+        auto answer = client.perform(request("GET", server.tlsBase() + "/m.plist"));
+        EXPECT_FALSE(answer.transferred());
+        EXPECT_EQ(answer.status, 0);
+        EXPECT_TRUE(answer.body.empty());
+        EXPECT_TRUE(server.requests().empty());  // nothing was asked over the untrusted connection
+    }
+    std::filesystem::remove_all(dir);
 }

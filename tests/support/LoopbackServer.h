@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 extern char** environ;
@@ -34,12 +35,15 @@ inline fs::path makeTempDir(const std::string& prefix) {
 
 class LoopbackServer {
 public:
-    LoopbackServer() : dir_(makeTempDir("vr-http-")) {
+    // With a certificate and key (PEM files) the server speaks https.
+    explicit LoopbackServer(const std::string& tlsCert = {}, const std::string& tlsKey = {})
+        : dir_(makeTempDir("vr-http-")) {
         fs::create_directories(root());
         std::string script = std::string(VR_SOURCE_DIR) + "/tests/support/http_server.py";
         std::string rootArg = root().string(), logArg = logPath().string(), portArg = (dir_ / "port").string();
         std::vector<std::string> args = {"python3", script, "--root", rootArg, "--log", logArg,
                                          "--port-file", portArg, "--lifetime", "300"};
+        if (!tlsCert.empty()) args.insert(args.end(), {"--tls-cert", tlsCert, "--tls-key", tlsKey});
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -67,6 +71,7 @@ public:
 
     int port() const { return port_; }
     std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string tlsBase() const { return "https://127.0.0.1:" + std::to_string(port_); }
     fs::path root() const { return dir_ / "root"; }
     fs::path logPath() const { return dir_ / "requests.jsonl"; }
 
@@ -94,6 +99,24 @@ private:
     fs::path dir_;
     pid_t pid_ = -1;
     int port_ = 0;
+};
+
+// A test suite that shares one server; every test starts with no captured request.
+// A suite may define `static void prepare(LoopbackServer&)` to lay out files.
+template <class Suite>
+class ServerSuite : public ::testing::Test {
+protected:
+    static void prepare(LoopbackServer&) {}
+    static void SetUpTestSuite() {
+        server_ = new LoopbackServer();
+        Suite::prepare(*server_);
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override { server_->clearRequests(); }
+    static inline LoopbackServer* server_ = nullptr;
 };
 
 }  // namespace testsupport

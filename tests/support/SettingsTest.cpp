@@ -92,3 +92,45 @@ TEST(Settings, DefaultFileLocation) {
     };
     for (const auto& c : cases) EXPECT_EQ(vr::Settings::defaultFilePath(envOf(c.env)), c.expected);
 }
+
+TEST(Settings, ShippedExampleNamesEveryKeyAndHoldsNoValue) {
+    testsupport::LogCapture log;
+    vr::Settings s = vr::Settings::load(std::string(VR_SOURCE_DIR) + "/support/settings.example.conf", envOf({}));
+    EXPECT_TRUE(log.lines().empty()) << log.all();  // no unknown key, no malformed line
+    EXPECT_EQ(s.missingMailSettings().size(), 4u);
+    EXPECT_EQ(s.missingStorageSettings().size(), 1u);
+    EXPECT_TRUE(s.mailSender.empty());
+    std::ifstream in(std::string(VR_SOURCE_DIR) + "/support/settings.example.conf");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* key : {"storage_connection_string", "mail_endpoint", "mail_api_key", "support_address",
+                            "second_level_support_address", "mail_sender", "VR_STORAGE_CONNECTION_STRING",
+                            "VR_MAIL_ENDPOINT", "VR_MAIL_API_KEY", "VR_SUPPORT_ADDRESS",
+                            "VR_SECOND_LEVEL_SUPPORT_ADDRESS", "VR_MAIL_SENDER"})
+        EXPECT_NE(text.find(std::string(key)), std::string::npos) << key;
+}
+
+TEST(Settings, WarnsWhenSecretsAreOpenToOthers) {
+    auto dir = testsupport::makeTempDir("vr-settings-");
+    namespace fs = std::filesystem;
+    struct Case {
+        std::string content;
+        fs::perms perms;
+        bool warned;
+    } cases[] = {
+        {"mail_api_key = SG.k\n", fs::perms::owner_read | fs::perms::owner_write, false},
+        {"mail_api_key = SG.k\n", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read, true},
+        {"storage_connection_string = x\n", fs::perms::owner_read | fs::perms::group_read, true},
+        {"support_address = a@example.com\n", fs::perms::owner_read | fs::perms::others_read, false},
+    };
+    for (const auto& c : cases) {
+        std::string file = (dir / "settings.conf").string();
+        std::ofstream(file) << c.content;
+        fs::permissions(file, c.perms);
+        testsupport::LogCapture log;
+        vr::Settings::load(file, envOf({}));
+        EXPECT_EQ(log.all().find("chmod 600") != std::string::npos, c.warned) << c.content << log.all();
+        EXPECT_EQ(log.all().find("SG.k"), std::string::npos);
+        fs::remove(file);
+    }
+    fs::remove_all(dir);
+}

@@ -32,17 +32,11 @@ bool sendAndWait(SupportMail& mail, const std::string& subject, const std::strin
     return result.get();
 }
 
-class SupportMailServer : public ::testing::Test {
+class SupportMailServer : public testsupport::ServerSuite<SupportMailServer> {
 protected:
-    static void SetUpTestSuite() { server_ = new LoopbackServer(); }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override { server_->clearRequests(); }
-    static LoopbackServer* server_;
+    // As main() does before it returns: the shared client's requests have ended.
+    void TearDown() override { vr::HttpClient::shared().waitForAll(); }
 };
-LoopbackServer* SupportMailServer::server_ = nullptr;
 
 }  // namespace
 

@@ -2,16 +2,19 @@
 """Loopback HTTP server for the support tests.
 
 Serves the files under --root (GET/HEAD; paths are percent-decoded, so
-"/a%20b/x.plist" is the file "a b/x.plist"), answers every POST/PUT with 202
-(or 401 when the path starts with /refuse), and appends one JSON line per
+"/a%20b/x.plist" is the file "a b/x.plist"; a path starting with /slow answers
+after 10 seconds), answers every POST/PUT with 202 (or 401 when the path
+starts with /refuse), and appends one JSON line per
 request (method, path, headers, body) to --log before answering. Binds
 127.0.0.1 on a free port, writes the port to --port-file (atomically) and stops
-by itself after --lifetime seconds.
+by itself after --lifetime seconds. With --tls-cert/--tls-key it speaks https.
 """
 import argparse
 import json
 import os
+import ssl
 import threading
+import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -22,6 +25,8 @@ def main():
     parser.add_argument("--log", required=True)
     parser.add_argument("--port-file", required=True)
     parser.add_argument("--lifetime", type=float, default=300.0)
+    parser.add_argument("--tls-cert", help="serve https with this PEM certificate (and --tls-key)")
+    parser.add_argument("--tls-key")
     args = parser.parse_args()
     lock = threading.Lock()
     root = os.path.realpath(args.root)
@@ -52,6 +57,8 @@ def main():
 
         def serve_file(self):
             self.record(b"")
+            if self.path.startswith("/slow"):
+                time.sleep(10)  # longer than any client timeout of the tests
             rel = urllib.parse.unquote(urllib.parse.urlsplit(self.path).path).lstrip("/")
             path = os.path.realpath(os.path.join(root, rel))
             if not path.startswith(root + os.sep) or not os.path.isfile(path):
@@ -74,6 +81,10 @@ def main():
 
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
+    if args.tls_cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.tls_cert, args.tls_key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     tmp = args.port_file + ".tmp"
     with open(tmp, "w") as f:
         f.write(str(server.server_address[1]))

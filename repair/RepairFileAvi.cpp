@@ -1,0 +1,517 @@
+#include "RepairFileAvi.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+#include "BufferedWriter.h"
+#include "ByteOrder.h"
+#include "Log.h"
+#include "RepairTexts.h"
+
+namespace {
+
+// A four-character code as the little-endian number of its bytes in file order.
+constexpr uint32_t code(const char (&s)[5]) {
+    return uint32_t(uint8_t(s[0])) | (uint32_t(uint8_t(s[1])) << 8) | (uint32_t(uint8_t(s[2])) << 16) |
+           (uint32_t(uint8_t(s[3])) << 24);
+}
+
+constexpr uint32_t k00db = code("00db");
+constexpr uint32_t k00dc = code("00dc");
+constexpr uint32_t k01wb = code("01wb");
+constexpr uint32_t kJUNK = code("JUNK");
+
+constexpr uint64_t kBlock = 1024;
+constexpr uint64_t kHeaderBlocks = 50;
+// The chunk scan reads this many bytes per buffer fill (a multiple of kBlock),
+// plus a little overlap so the last positions see their code and size.
+constexpr uint64_t kScanWindow = 4u << 20;
+constexpr uint64_t kScanOverlap = 16;
+
+bool isDataChunkCode(uint32_t c) { return c == k00db || c == k00dc || c == k01wb; }
+
+// Reads size bytes at offset, zero-filling whatever lies past the end of the
+// file. False only on an I/O error.
+bool readZeroFilled(const vr::FileHandle& file, uint64_t offset, uint8_t* out, size_t size) {
+    size_t got = 0;
+    while (got < size) {
+        auto n = file.readAt(offset + got, out + got, size - got);
+        if (!n) return false;
+        if (*n == 0) break;
+        got += *n;
+    }
+    if (got < size) std::memset(out + got, 0, size - got);
+    return true;
+}
+
+// The bytes as text when they are valid UTF-8, else empty.
+std::string utf8Text(const uint8_t* p, size_t n) {
+    size_t i = 0;
+    while (i < n) {
+        const uint8_t c = p[i];
+        size_t extra;
+        if (c < 0x80) extra = 0;
+        else if ((c >> 5) == 0x6) extra = 1;
+        else if ((c >> 4) == 0xE) extra = 2;
+        else if ((c >> 3) == 0x1E) extra = 3;
+        else return std::string();
+        if (i + extra >= n) return std::string();
+        for (size_t k = 1; k <= extra; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return std::string();
+        }
+        i += extra + 1;
+    }
+    return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+bool allZero(const uint8_t* p, size_t n) {
+    return std::all_of(p, p + n, [](uint8_t b) { return b == 0; });
+}
+
+// Copies length bytes at offset of in to the current position of out, in the
+// kernel where it can. False on an I/O error or when the source ends early.
+bool copyRange(const vr::FileHandle& in, uint64_t offset, vr::FileHandle& out, uint64_t length,
+               std::vector<uint8_t>& scratch, std::string& reason) {
+    loff_t off = loff_t(offset);
+    bool kernelCopy = true;
+    while (length > 0) {
+        if (kernelCopy) {
+            ssize_t n = ::copy_file_range(in.fd(), &off, out.fd(), nullptr, size_t(length), 0);
+            if (n > 0) {
+                length -= uint64_t(n);
+                continue;
+            }
+            if (n == 0) {
+                reason = "the damaged file ended inside a chunk at offset " + std::to_string(off);
+                return false;
+            }
+            if (errno == EINTR) continue;
+            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
+                reason = std::string("copying a chunk failed: ") + std::strerror(errno);
+                return false;
+            }
+            kernelCopy = false;
+        }
+        size_t want = size_t(std::min<uint64_t>(length, scratch.size()));
+        auto n = in.readAt(uint64_t(off), scratch.data(), want);
+        if (!n) {
+            reason = "reading the damaged file failed: " + in.lastError();
+            return false;
+        }
+        if (*n == 0) {
+            reason = "the damaged file ended inside a chunk at offset " + std::to_string(off);
+            return false;
+        }
+        if (!out.write(scratch.data(), *n)) {
+            reason = "writing the output file failed: " + out.lastError();
+            return false;
+        }
+        off += loff_t(*n);
+        length -= *n;
+    }
+    return true;
+}
+
+template <size_t N>
+void putBytes(std::vector<uint8_t>& out, const std::array<uint8_t, N>& a) {
+    for (uint8_t b : a) out.push_back(b);
+}
+void putLE32(std::vector<uint8_t>& out, uint64_t v) { putBytes(out, RepairFileAvi::convertIntToData(v)); }
+void putLE64(std::vector<uint8_t>& out, uint64_t v) { putBytes(out, RepairFileAvi::convertIntTo8byteData(v)); }
+void putCode(std::vector<uint8_t>& out, const char (&s)[5]) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(s[i]));
+}
+void putZeros(std::vector<uint8_t>& out, size_t n) { out.resize(out.size() + n, 0); }
+
+}  // namespace
+
+RepairFileAvi::RepairFileAvi()
+    : videosamplesizearray_(1, 0), videosampleoffsetarray_(1, 0), audiosampleoffsetarray_(1, 0),
+      audiosamplesizearray_(1, 0) {}
+
+uint64_t RepairFileAvi::fourByteRead(const uint8_t* bytes) { return vr::readLE32(bytes); }
+
+std::array<uint8_t, 4> RepairFileAvi::convertIntToData(uint64_t value) {
+    std::array<uint8_t, 4> b{};
+    vr::writeLE32(b.data(), uint32_t(value));
+    return b;
+}
+
+std::array<uint8_t, 8> RepairFileAvi::convertIntTo8byteData(uint64_t value) {
+    std::array<uint8_t, 8> b{};
+    vr::writeLE32(b.data(), uint32_t(value));
+    return b;
+}
+
+bool RepairFileAvi::fileValidityCheckAtPath(const std::string& path) {
+    db_ = false;
+    uint64_t size = vr::fileSize(path).value_or(0);
+    if (size < kBlock) return false;
+    auto file = vr::FileHandle::openForReading(path);
+    if (!file) return false;
+    static const uint32_t codes[] = {code("RIFF"), code("AVI "), code("LIST"), code("hdrl"),
+                                     code("avih"), code("strl"), code("strh"), code("indx"),
+                                     code("movi"), k00db,        k00dc,        code("00wb")};
+    uint8_t block[kBlock];
+    for (uint64_t k = 0; k < 10; ++k) {
+        if (!readZeroFilled(*file, k * kBlock, block, sizeof block)) return false;
+        for (size_t i = 0; i + 4 <= kBlock; ++i) {
+            uint32_t c = vr::readLE32(block + i);
+            if (std::find(std::begin(codes), std::end(codes), c) != std::end(codes)) {
+                db_ = c == k00db;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void RepairFileAvi::retrieveAudioVideoSamplesForFileAtPath(const std::string& damagedPath,
+                                                           const std::string& outputPath) {
+    videosamplesize_ = 0;
+    videosamplecount_ = 0;
+    audiosamplecount_ = 0;
+    videosamplesizearray_.assign(1, 0);
+    videosampleoffsetarray_.assign(1, 0);
+    audiosamplesizearray_.assign(1, 0);
+    audiosampleoffsetarray_.assign(1, 0);
+
+    auto damaged = vr::FileHandle::openForReading(damagedPath);
+    if (!damaged) {
+        vr::logLine("Cannot open the damaged file: " + damagedPath);
+        control_.fail(kRepairErrorCanNotRepair, kRepairReasonCanNotRepair);
+        return;
+    }
+    std::error_code ec;
+    if (std::filesystem::equivalent(damagedPath, outputPath, ec)) {
+        vr::logLine("The output file must not be the damaged file: " + outputPath);
+        control_.fail(kRepairErrorCanNotRepair, kRepairReasonCanNotRepair);
+        return;
+    }
+    uint64_t fileSize = damaged->size().value_or(0);
+    if (!headerScan(*damaged, fileSize)) return;
+    if (!chunkScan(*damaged, fileSize)) return;
+    constructRIFFListWithFileHandle(*damaged, outputPath);
+}
+
+bool RepairFileAvi::headerScan(const vr::FileHandle& damaged, uint64_t fileSize) {
+    std::vector<uint8_t> buffer(3 * kBlock);
+    bool stopped = false;
+    for (uint64_t b = 1; b <= kHeaderBlocks && !stopped; ++b) {
+        if (control_.stop()) break;
+        control_.waitWhilePaused();
+        const uint64_t blockStart = (b - 1) * kBlock;
+        if (!readZeroFilled(damaged, blockStart, buffer.data(), buffer.size())) {
+            vr::logLine("Reading the damaged file failed: " + damaged.lastError());
+            break;
+        }
+        control_.startTask(kTaskAnalyzingTheFile);
+        control_.progress(kAviProgressHeaderScan);
+        for (uint64_t i = 0; i < kBlock; ++i) {
+            if (control_.stop()) {
+                stopped = true;
+                break;
+            }
+            control_.waitWhilePaused();
+            const uint64_t P = blockStart + i;
+            const uint32_t c = vr::readLE32(buffer.data() + i);
+            if (c == code("vids")) {
+                takeStreamHeader(damaged, P, true);
+            } else if (c == code("auds")) {
+                takeStreamHeader(damaged, P, false);
+            } else if (c == code("avih")) {
+                uint8_t fields[60];
+                if (!readZeroFilled(damaged, P + 4, fields, sizeof fields)) continue;
+                std::copy(fields, fields + 20, avihdata1_.begin());
+                std::copy(fields + 24, fields + 60, avihdata2_.begin());
+                avihscaleratedatafound_ = avihdata1_[0] != 0 || avihdata1_[1] != 0;
+                if (!avihscaleratedatafound_) vr::logLine("NOT FOUND");
+            }
+        }
+        if (avihscaleratedatafound_ && audiocodecfound_ && videocodecfound_ && videostrfcodecfound_ &&
+            audiostrfcodecfound_ && fileSize >= kMinimumRepairSize) {
+            control_.attribute(kAttributeTrack, "2");
+            vr::logLine("Break");
+            return true;
+        }
+    }
+    if (fileSize < kMinimumRepairSize) {
+        vr::logLine("The damaged file is too short to repair (" + std::to_string(fileSize) + " bytes)");
+    } else {
+        vr::logLine("The stream headers were not found in the first 50 KB");
+    }
+    control_.fail(kRepairErrorCanNotRepair, kRepairReasonCanNotRepair);
+    return false;
+}
+
+// P is the offset of the stream header's fccType; its strf chunk follows the
+// 56-byte header. A match without "strf" there is not taken for a header.
+void RepairFileAvi::takeStreamHeader(const vr::FileHandle& damaged, uint64_t P, bool video) {
+    uint8_t h[84];
+    if (!readZeroFilled(damaged, P, h, sizeof h)) return;
+    if (vr::readLE32(h + 56) != code("strf")) {
+        vr::logLine(std::string("Ignoring a ") + (video ? "video" : "audio") +
+                    " stream header without its format chunk at offset " + std::to_string(P));
+        return;
+    }
+    uint64_t declared = vr::readLE32(h + 60);
+    uint64_t fileSize = damaged.size().value_or(0);
+    uint64_t present = fileSize > P + 64 ? fileSize - (P + 64) : 0;
+    uint64_t held = std::min({declared, present, kMaximumStrfSize});
+    if (held != declared) {
+        vr::logLine("Format chunk size " + std::to_string(declared) + " bounded to " + std::to_string(held));
+    }
+    std::vector<uint8_t> strf(held);
+    if (held && !readZeroFilled(damaged, P + 64, strf.data(), strf.size())) return;
+
+    auto& codec = video ? videocodec_ : audiocodec_;
+    std::copy(h + 4, h + 8, codec.begin());
+    std::string text = utf8Text(codec.data(), codec.size());
+    control_.attribute(video ? kAttributeVideo : kAttributeAudio, text);
+    if (video) {
+        videocodecfound_ = !allZero(codec.data(), codec.size());
+        if (videocodecfound_) vr::logLine("Video codec =" + text);
+    } else {
+        audiocodecfound_ = true;
+        vr::logLine("Audio codec =" + text);
+    }
+    std::copy(h + 20, h + 28, (video ? videoscaleratedata_ : audioscaleratedata_).begin());
+    std::copy(h + 44, h + 48, (video ? videoscaledata_ : audioscaledata_).begin());
+    (video ? videostrfsize_ : audiostrfsize_) = held;
+    (video ? videostrfdata_ : audiostrfdata_) = std::move(strf);
+    auto& strfCodec = video ? videostrfcodecdata_ : audiostrfcodecdata_;
+    std::copy(h + 80, h + 84, strfCodec.begin());
+    (video ? videostrfcodecfound_ : audiostrfcodecfound_) = !allZero(strfCodec.data(), strfCodec.size());
+}
+
+void RepairFileAvi::recordChunk(bool video, uint64_t offset, uint64_t size) {
+    if (video) {
+        videosamplesizearray_.push_back(size);
+        videosampleoffsetarray_.push_back(offset);
+        ++videosamplecount_;
+    } else {
+        audiosamplesizearray_.push_back(size);
+        audiosampleoffsetarray_.push_back(offset);
+        ++audiosamplecount_;
+    }
+}
+
+bool RepairFileAvi::chunkScan(const vr::FileHandle& damaged, uint64_t fileSize) {
+    control_.startTask(kTaskLocatingForks);
+    control_.progress(kAviProgressLocating);
+
+    const uint64_t blocks = fileSize <= kBlock ? 1 : fileSize / kBlock + (fileSize % kBlock ? 1 : 0);
+    std::vector<uint8_t> window(kScanWindow + kScanOverlap);
+    uint64_t windowStart = 0;
+    bool loaded = false;
+    for (uint64_t b = 0; b < blocks; ++b) {
+        if (control_.stop()) break;
+        control_.waitWhilePaused();
+        const uint64_t blockStart = b * kBlock;
+        if (!loaded || blockStart >= windowStart + kScanWindow) {
+            windowStart = blockStart;
+            loaded = true;
+            if (!readZeroFilled(damaged, windowStart, window.data(), window.size())) {
+                vr::logLine("Reading the damaged file failed: " + damaged.lastError());
+                control_.fail(kRepairErrorCanNotRepair, kRepairReasonCanNotRepair);
+                return false;
+            }
+        }
+        control_.progress(kAviProgressChunkScan);
+
+        const uint8_t* base = window.data() + (blockStart - windowStart);
+        const uint8_t* p = base;
+        const uint8_t* end = base + kBlock;
+        while (p < end) {
+            p = static_cast<const uint8_t*>(std::memchr(p, '0', size_t(end - p)));
+            if (!p) break;
+            const uint32_t c = vr::readLE32(p);
+            if (!isDataChunkCode(c)) {
+                ++p;
+                continue;
+            }
+            const uint64_t pos = windowStart + uint64_t(p - window.data());
+            const uint64_t s = vr::readLE32(p + 4);
+            videosamplesize_ = s;
+            if (s == 0 || s > kMaximumChunkSize) {
+                ++p;
+                continue;
+            }
+            uint8_t next[6];
+            const uint64_t probe = pos + 8 + s;
+            if (probe + sizeof next <= windowStart + window.size()) {
+                std::memcpy(next, window.data() + (probe - windowStart), sizeof next);
+            } else if (!readZeroFilled(damaged, probe, next, sizeof next)) {
+                vr::logLine("Reading the damaged file failed: " + damaged.lastError());
+                control_.fail(kRepairErrorCanNotRepair, kRepairReasonCanNotRepair);
+                return false;
+            }
+            bool followed = false;
+            for (int k = 0; k <= 2 && !followed; ++k) {
+                uint32_t n = vr::readLE32(next + k);
+                followed = isDataChunkCode(n) || n == kJUNK;
+            }
+            if (followed) recordChunk(c != k01wb, pos, s);
+            ++p;
+        }
+    }
+    return true;
+}
+
+void RepairFileAvi::failRepair(const std::string& reason, const std::string& outputPath) {
+    vr::logLine("Repair failed: " + reason);
+    // Only a regular file that this repair created is removed.
+    std::error_code ec;
+    if (!outputPath.empty() && std::filesystem::is_regular_file(outputPath, ec)) ::unlink(outputPath.c_str());
+    control_.fail(kRepairErrorCanNotRepair, kRepairReasonCanNotRepair);
+}
+
+void RepairFileAvi::constructRIFFListWithFileHandle(const vr::FileHandle& damaged, const std::string& outputPath) {
+    control_.startTask(kTaskRepairingTheFile);
+    control_.progress(kAviProgressRepairing);
+    std::string reason;
+    if (!writeOutput(damaged, outputPath, reason)) return;
+    if (control_.stop()) return;
+    vr::logLine("Repair file completed");
+    control_.progress(kAviProgressDone);
+    control_.complete();
+}
+
+bool RepairFileAvi::writeOutput(const vr::FileHandle& damaged, const std::string& outputPath, std::string& reason) {
+    const uint64_t V = videosamplecount_;
+    const uint64_t A = audiosamplecount_;
+    uint64_t VD = 0, AD = 0;
+    for (uint64_t k = 1; k <= V; ++k) VD += videosamplesizearray_[k];
+    for (uint64_t k = 1; k <= A; ++k) AD += audiosamplesizearray_[k];
+    const uint64_t Fv = videostrfdata_.size();
+    const uint64_t Fa = audiostrfdata_.size();
+    const uint64_t F = Fv + Fa;
+
+    const uint64_t ix00size = 8 * V + 24;
+    const uint64_t ix01size = 8 * A + 24;
+    const uint64_t baseoffsetforvideo = F + 8 * V + 8 * A + 436;
+    const uint64_t baseoffsetforaudio = baseoffsetforvideo + VD + 8 * V;
+    const uint64_t movisize = VD + AD + 16 * (V + A) + 68;
+    const uint64_t indxsize = 44;
+    const uint64_t ix00location = F + 380;
+    const uint64_t ix01location = F + 8 * V + 404;
+    const uint64_t audiostrlListsize = Fa + 128;
+    const uint64_t videostrlListsize = Fv + 128;
+    const uint64_t RIFFLISTsize = F + VD + AD + 16 * (V + A) + 428;
+    const uint64_t AVILISTsize = F + 340;
+
+    // Every size and offset of the layout is a 32-bit field.
+    if (RIFFLISTsize > 0xFFFFFFFFull) {
+        failRepair("the repaired file would be " + std::to_string(RIFFLISTsize + 8) +
+                       " bytes, more than a RIFF file of 32-bit sizes can describe",
+                   std::string());
+        return false;
+    }
+
+    // Constant-bitrate audio is measured in blocks, not in chunks.
+    uint64_t audioLength = A;
+    if (vr::readLE32(audioscaledata_.data()) != 0) {
+        uint64_t blockAlign = Fa >= 14 ? vr::readLE16(audiostrfdata_.data() + 12) : 0;
+        if (blockAlign == 0) blockAlign = vr::readLE32(audioscaledata_.data());
+        audioLength = AD / blockAlign;
+    }
+
+    vr::logLine("Construct RIFF file");
+    auto out = vr::FileHandle::create(outputPath);
+    if (!out) {
+        failRepair("cannot create the output file " + outputPath, std::string());
+        return false;
+    }
+
+    std::vector<uint8_t> h;
+    h.reserve(size_t(404 + F));
+    putCode(h, "RIFF"); putLE32(h, RIFFLISTsize); putCode(h, "AVI ");
+    putCode(h, "LIST"); putLE32(h, AVILISTsize); putCode(h, "hdrl");
+    putCode(h, "avih");
+    auto avih1 = avihdata1_;
+    vr::writeLE32(avih1.data(), 56);  // 56 bytes of main header follow
+    putBytes(h, avih1);
+    putLE32(h, V);
+    putBytes(h, avihdata2_);
+
+    auto streamList = [&](const char (&type)[5], const std::array<uint8_t, 4>& handler,
+                          const std::array<uint8_t, 8>& scaleRate, uint64_t length,
+                          const std::array<uint8_t, 4>& sampleSize, const std::vector<uint8_t>& strf,
+                          uint64_t listSize, const char (&chunkId)[5], uint64_t indexOffset, uint64_t indexSize,
+                          uint64_t duration) {
+        putCode(h, "LIST"); putLE32(h, listSize); putCode(h, "strl");
+        putCode(h, "strh"); putLE32(h, 56);
+        putCode(h, type); putBytes(h, handler); putZeros(h, 12);
+        putBytes(h, scaleRate); putLE32(h, 0); putLE32(h, length);
+        putLE32(h, 0x00FFFFFF); putLE32(h, 0); putBytes(h, sampleSize); putZeros(h, 8);
+        putCode(h, "strf"); putLE32(h, strf.size());
+        h.insert(h.end(), strf.begin(), strf.end());
+        putCode(h, "indx"); putLE32(h, indxsize);
+        vr::appendLE16(h, 4); h.push_back(0); h.push_back(0);
+        putLE32(h, 1); putCode(h, chunkId); putZeros(h, 12);
+        putLE64(h, indexOffset); putLE32(h, indexSize); putLE32(h, duration); putLE32(h, 0);
+    };
+    streamList("vids", videocodec_, videoscaleratedata_, V, videoscaledata_, videostrfdata_, videostrlListsize,
+               "00db", ix00location - 8, ix00size + 4, V);
+    streamList("auds", audiocodec_, audioscaleratedata_, audioLength, audioscaledata_, audiostrfdata_,
+               audiostrlListsize, "01wb", ix01location, ix01size + 4, audioLength);
+
+    putCode(h, "LIST"); putLE32(h, movisize); putCode(h, "movi");
+
+    vr::BufferedWriter writer(*out);
+    auto standardIndex = [&](const char (&id)[5], uint64_t size, uint64_t count, const char (&chunkId)[5],
+                             uint64_t baseOffset, const std::vector<uint64_t>& sizes) {
+        putCode(h, id); putLE32(h, size);
+        vr::appendLE16(h, 2); h.push_back(0); h.push_back(1);
+        putLE32(h, count); putCode(h, chunkId); putLE64(h, baseOffset); putLE32(h, 0);
+        writer.write(h.data(), h.size());
+        h.clear();
+        uint64_t offset = 8;
+        for (uint64_t k = 1; k <= count; ++k) {
+            control_.waitWhilePaused();
+            uint8_t e[8];
+            vr::writeLE32(e, uint32_t(offset));
+            vr::writeLE32(e + 4, uint32_t(sizes[k]));
+            writer.write(e, sizeof e);
+            offset += sizes[k] + 8;
+        }
+    };
+    standardIndex("ix00", ix00size, V, db_ ? "00db" : "00dc", baseoffsetforvideo, videosamplesizearray_);
+    standardIndex("ix01", ix01size, A, "01wb", baseoffsetforaudio, audiosamplesizearray_);
+    if (!writer.flush()) {
+        failRepair("writing the output file failed: " + writer.lastError(), outputPath);
+        return false;
+    }
+
+    std::vector<uint8_t> scratch(1u << 20);
+    // Chunks that lie back to back in the damaged file are copied as one range.
+    auto copyChunks = [&](uint64_t count, const std::vector<uint64_t>& offsets, const std::vector<uint64_t>& sizes) {
+        uint64_t runStart = 0, runEnd = 0;
+        for (uint64_t k = 1; k <= count; ++k) {
+            control_.waitWhilePaused();
+            const uint64_t start = offsets[k], end = offsets[k] + sizes[k] + 8;
+            if (runEnd != runStart && start == runEnd) {
+                runEnd = end;
+                continue;
+            }
+            if (runEnd != runStart && !copyRange(damaged, runStart, *out, runEnd - runStart, scratch, reason)) {
+                return false;
+            }
+            runStart = start;
+            runEnd = end;
+        }
+        return runEnd == runStart || copyRange(damaged, runStart, *out, runEnd - runStart, scratch, reason);
+    };
+    if (!control_.stop() && !copyChunks(V, videosampleoffsetarray_, videosamplesizearray_)) {
+        failRepair(reason, outputPath);
+        return false;
+    }
+    if (!control_.stop() && !copyChunks(A, audiosampleoffsetarray_, audiosamplesizearray_)) {
+        failRepair(reason, outputPath);
+        return false;
+    }
+    return true;
+}

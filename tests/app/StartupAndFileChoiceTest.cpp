@@ -12,6 +12,12 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#if __has_include("FileClass.h") && __has_include("CheckBtn.h")
+#include "CheckBtn.h"  // FileClass.h needs the complete check box type
+#include "FileClass.h"
+#define VR_HAVE_FILE_ROWS 1
+#endif
+
 using D = Qavo_Video_Repair_AppDelegate;
 
 namespace {
@@ -302,4 +308,23 @@ TEST_F(DelegateTest, OutletsCarryTheirNames) {
         for (const char* child : w.children) EXPECT_NE(w.window->findChild<QWidget*>(child), nullptr) << child;
     }
     EXPECT_EQ(delegate->supportTextfield, delegate->couldntRepair->findChild<QLabel*>("supportTextfield"));
+}
+
+TEST_F(DelegateTest, EachChosenDamagedFileAddsATickedRow) {
+#ifndef VR_HAVE_FILE_ROWS
+    GTEST_SKIP() << "built without the error report's file rows";
+#else
+    const char* paths[] = {"/v/a.mov", "/v/b.AVI", "/v/c.mp4"};
+    for (size_t i = 0; i < std::size(paths); ++i) {
+        chooseDamagedFile(paths[i]);
+        ASSERT_EQ(delegate->fileClassArray.size(), i + 1);
+        EXPECT_EQ(delegate->fileClassArray.back()->filePath(), paths[i]);
+        EXPECT_TRUE(delegate->fileClassArray.back()->select());
+    }
+    fake.panels.openResults.push_back({false, {}});
+    delegate->openFinderWindow(nullptr);
+    EXPECT_EQ(delegate->fileClassArray.size(), 3u);  // a cancelled panel adds none
+    delegate->mainScreen(nullptr);
+    EXPECT_TRUE(delegate->fileClassArray.empty());
+#endif
 }

@@ -9,8 +9,6 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTableWidget>
-#include <QThread>
-#include <QTimer>
 
 #include <filesystem>
 
@@ -35,17 +33,6 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-MainThreadOnlineState::MainThreadOnlineState(vr::OnlineState& source, QObject* parent)
-    : QObject(parent), source_(source), last_(source.isOnline()), timer_(new QTimer(this)) {
-  connect(timer_, &QTimer::timeout, this, [this] { last_ = source_.isOnline(); });
-  timer_->start(500);
-}
-
-bool MainThreadOnlineState::isOnline() {
-  if (QThread::currentThread() == thread()) last_ = source_.isOnline();
-  return last_;
-}
-
 ErrorReport::ErrorReport(QWidget* mainWindow, std::vector<std::shared_ptr<FileClass>>& fileClassArray,
                          vr::Platform platform, vr::Settings settings, ErrorReportHooks hooks)
     : mainWindow_(mainWindow),
@@ -55,7 +42,6 @@ ErrorReport::ErrorReport(QWidget* mainWindow, std::vector<std::shared_ptr<FileCl
       hooks_(std::move(hooks)),
       errorLogPath_(hooks_.errorLogPath.empty() ? defaultErrorLogPath() : hooks_.errorLogPath),
       mail_(settings_),
-      online_(new MainThreadOnlineState(platform.online, this)),
       reportUi_(std::make_unique<Ui::ErrorReportWindow>()),
       uploadUi_(std::make_unique<Ui::ErrorUploadWindow>()) {
   errorReportWindow_ = new coreWindow(mainWindow);
@@ -84,7 +70,7 @@ ErrorReport::ErrorReport(QWidget* mainWindow, std::vector<std::shared_ptr<FileCl
   ErrorReportUploadServices services{
       *this,
       [this](const std::string& m, const std::string& image, bool hidden) { runAlertWithMessage(m, image, hidden); },
-      *online_,
+      platform_.online,
       [this](const std::string& subject, const std::string& from, const std::string& body) {
         mail_.sendMailWithSubject(subject, from, body);
       },
@@ -293,7 +279,7 @@ void ErrorReport::submitErrorReport() {
 void ErrorReport::uploadFileWithSelectedCount(int32_t count) {
   upload_->AbortError = false;
   upload_->uploadCompleted = false;
-  if (!online_->isOnline()) {
+  if (!platform_.online.isOnline()) {
     runAlertWithMessage(kOfflineMessage, kInformationIcon, false);
     return;
   }

@@ -25,12 +25,10 @@
 #include "FileClass.h"
 #include "Platform.h"
 #include "Settings.h"
-#include "ViewTransparent.h"  // coreWindow.h needs the complete overlay type
 #include "coreWindow.h"
 #include "SupportMail.h"
 
 class QAbstractButton;
-class QTimer;
 namespace Ui {
 class ErrorReportWindow;
 class ErrorUploadWindow;
@@ -45,20 +43,6 @@ struct ErrorReportHooks {
   // The desktop error log; empty: errorlog.txt in the user's desktop folder.
   std::string errorLogPath;
   std::chrono::milliseconds pollInterval{1000};
-};
-
-// Online state that upload threads may ask: answered on the main thread, and
-// from the last main-thread answer elsewhere (refreshed every half second).
-class MainThreadOnlineState : public QObject, public vr::OnlineState {
-  Q_OBJECT
- public:
-  explicit MainThreadOnlineState(vr::OnlineState& source, QObject* parent = nullptr);
-  bool isOnline() override;
-
- private:
-  vr::OnlineState& source_;
-  std::atomic<bool> last_;
-  QTimer* timer_;
 };
 
 class ErrorReport : public QObject, public ErrorReportDelegate {
@@ -123,7 +107,6 @@ class ErrorReport : public QObject, public ErrorReportDelegate {
   ErrorReportHooks hooks_;
   std::string errorLogPath_;
   SupportMail mail_;
-  MainThreadOnlineState* online_;
   QPointer<coreWindow> errorReportWindow_;
   QPointer<coreWindow> errorUploadWindow_;
   std::unique_ptr<Ui::ErrorReportWindow> reportUi_;

@@ -405,11 +405,22 @@ TEST_F(ErrorReportWindowTest, FailedFileShowsPageOneAndItsLog) {
   std::ifstream in(logPath);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), failed->filePath() + " Failed to upload.\n");
 
-  // "Close" on page 1 leaves the report open; closing the report deletes the log.
+  // "Close" on page 1 leaves the report open.
   u.errorUploadCloseBtn->click();
   flush();
   EXPECT_FALSE(report->errorUploadWindow()->isVisible());
   EXPECT_TRUE(report->errorReportWindow()->isVisible());
+
+  // A second run of the same report adds to the log; the file is gone this time.
+  std::filesystem::remove(failed->filePath());
+  pages.clear();
+  report->reportUi().submitReportButton->click();
+  ASSERT_TRUE(waitForPage("1"));
+  std::ifstream again(logPath);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}),
+            failed->filePath() + " Failed to upload.\n" + failed->filePath() + " Failed to upload.\n");
+  u.errorUploadCloseBtn->click();
+  // Closing the report deletes the log.
   report->closeErrorReportWindow();
   EXPECT_FALSE(std::filesystem::exists(logPath));
   EXPECT_EQ(overlays(), 0);

@@ -3,7 +3,6 @@
 #include "HttpClient.h"
 
 #include <ctime>
-#include <thread>
 
 struct BlobClient::Core {
   BlobAccount account;

@@ -32,6 +32,7 @@ class FileClass;
 class SplashScreenWindowController;
 class coreWindow;
 class UpdateCheck;
+class ErrorReport;
 
 class Qavo_Video_Repair_AppDelegate : public QObject {
     Q_OBJECT
@@ -92,6 +93,7 @@ public:
     // ---- error report (AppDelegateErrorReport.cpp)
     void openErrorReportWindow(QObject* sender = nullptr);
     void resetErrorReportFields();
+    ErrorReport* errorReport() const { return errorReport_.get(); }
     void appendFileRowForPath(const QString& path);
 
     // ---- tab view and windows
@@ -181,6 +183,7 @@ private:
     std::unique_ptr<SplashScreenWindowController> splashController_;
     QPointer<QTimer> splashTimer_;
     std::shared_ptr<UpdateCheck> updateCheck_;  // made on the first check
+    std::shared_ptr<ErrorReport> errorReport_;  // made when first opened; uses fileClassArray
     QString repairedFilePath_;
     QString corruptFilePath_;
     QString referenceFilePath_;

@@ -29,17 +29,25 @@ function(vr_add_gtest name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
-  set(props ENVIRONMENT "${VR_TEST_ENV}" TIMEOUT ${T_TIMEOUT})
-  if(T_FIXTURES)
-    list(APPEND props FIXTURES_REQUIRED "${T_FIXTURES}")
-  endif()
-  if(T_LABELS)
-    list(APPEND props LABELS "${T_LABELS}")
-  endif()
+  # gtest_discover_tests flattens list-valued PROPERTIES, so the environment and
+  # fixtures are applied by a script that CTest reads after the discovered tests.
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 120
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ${props})
+    TEST_LIST ${name}_TESTS
+    PROPERTIES TIMEOUT ${T_TIMEOUT})
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+  set(body "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES\n")
+  string(APPEND body "    ENVIRONMENT [==[${VR_TEST_ENV}]==]\n")
+  if(T_FIXTURES)
+    string(APPEND body "    FIXTURES_REQUIRED [==[${T_FIXTURES}]==]\n")
+  endif()
+  if(T_LABELS)
+    string(APPEND body "    LABELS [==[${T_LABELS}]==]\n")
+  endif()
+  string(APPEND body "  )\nendif()\n")
+  file(WRITE "${script}" "${body}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()
 
 # vr_add_fixture(NAME COMMAND ...): a CTest setup step (for example media generation)

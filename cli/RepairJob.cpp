@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "RepairFile.h"
 #include "RepairFileAvi.h"
 
 RepairKind repairKindForPath(const std::string& path) {
@@ -36,6 +37,19 @@ private:
     RepairFileAvi repair_;
 };
 
+class MovieRepairJob : public RepairJob {
+public:
+    void setDelegate(const std::shared_ptr<RepairFileDelegate>& delegate) override { repair_.setDelegate(delegate); }
+    void setStopflag(bool stop) override { repair_.setStopflag(stop); }
+    bool prepare(const std::string&, std::string&) override { return true; }
+    void run(const std::string& damaged, const std::string& reference, const std::string& workingPath) override {
+        repair_.repairMOVWithRefFileAtPath(reference.empty() ? damaged : reference, damaged, workingPath);
+    }
+
+private:
+    RepairFile repair_;
+};
+
 }  // namespace
 
 std::unique_ptr<RepairJob> makeRepairJob(RepairKind kind, std::string& error) {
@@ -43,8 +57,7 @@ std::unique_ptr<RepairJob> makeRepairJob(RepairKind kind, std::string& error) {
     case RepairKind::Avi:
         return std::make_unique<AviRepairJob>();
     case RepairKind::Movie:
-        error = "repairing MOV, MP4 and M4V files is not supported yet";
-        return nullptr;
+        return std::make_unique<MovieRepairJob>();
     case RepairKind::Unknown:
         break;
     }

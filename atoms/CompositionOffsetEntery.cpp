@@ -1,0 +1,21 @@
+#include "CompositionOffsetEntery.h"
+
+using namespace vr::atom;
+
+CompositionOffsetEntery CompositionOffsetEntery::initCOEnteryWithBytes(ByteSpan bytes) {
+    CompositionOffsetEntery e;
+    e.readBytes(bytes);
+    e.createWirteableData();
+    return e;
+}
+
+void CompositionOffsetEntery::readBytes(ByteSpan bytes) {
+    sampleCount = be32At(bytes, 0);
+    compositionOffset = be32At(bytes, 4);
+}
+
+void CompositionOffsetEntery::createWirteableData() {
+    writeableData.clear();
+    vr::appendBE32(writeableData, sampleCount);
+    vr::appendBE32(writeableData, compositionOffset);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Elementary-stream descriptor atom (esds) of an mp4a sample entry.
+#include <cstdint>
+#include <memory>
+
+#include "AtomSupport.h"
+#include "ObjectDescriptor.h"
+
+class EsdsDecoder {
+public:
+    uint32_t size = 0;
+    uint32_t type = 0;
+    uint32_t version_flags = 0;
+    std::shared_ptr<ObjectDescriptor> objectDesc;  // the ES_Descriptor, null when unreadable
+
+    // `bytes` are the whole esds box, header included.
+    static std::shared_ptr<EsdsDecoder> initESDSWithBytes(vr::atom::ByteSpan bytes);
+    void readBytes(vr::atom::ByteSpan bytes);
+
+    uint32_t getMaxBitRate() const;
+    uint32_t getAvgBitRate() const;
+    std::shared_ptr<const vr::atom::Bytes> decoderSpecificInfo() const;
+};

@@ -1,0 +1,18 @@
+#pragma once
+// Media data atom header (mdat): the one box that understands the 64-bit size form.
+#include <cstdint>
+#include <memory>
+
+#include "AtomSupport.h"
+
+class Mdat {
+public:
+    uint32_t type = 0;
+    uint64_t size = 0;          // the whole box, header included
+    uint64_t offsetInFile = 0;  // file offset of the box's first header byte
+
+    // `bytes` are the 16 bytes found at the box's position. Null for fewer than
+    // 16 bytes or a size of 0.
+    static std::shared_ptr<Mdat> initMdatWithBytes(vr::atom::ByteSpan bytes, uint64_t offset);
+    void readBytes(vr::atom::ByteSpan bytes);
+};

@@ -1,0 +1,205 @@
+#include "Moov.h"
+
+#include "FileHandle.h"
+#include "MovieRates.h"
+#include "Stsd.h"
+
+using namespace vr::atom;
+
+namespace {
+
+const Stsd* stsdOf(const Trak* t) {
+    if (!t || !t->mdia() || !t->mdia()->minf() || !t->mdia()->minf()->stbl()) return nullptr;
+    return t->mdia()->minf()->stbl()->stsd().get();
+}
+
+template <typename T, typename Variant>
+std::shared_ptr<T> pick(const Variant& v) {
+    auto* p = std::get_if<std::shared_ptr<T>>(&v);
+    return p ? *p : nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<Moov> Moov::initMOOVWithData(ByteSpan data) {
+    auto m = std::make_shared<Moov>();
+    if (!m->readData(data)) return nullptr;
+    return m;
+}
+
+bool Moov::readData(ByteSpan b) {
+    size_ = be32At(b, 0);
+    type_ = be32At(b, 4);
+    bool failed = false;
+    slideOverChildren(
+        b, 8, stopBeforeLastHeader(b.size()),
+        [&failed](uint32_t t) {
+            return !failed && (t == vr::fourCC("mvhd") || t == vr::fourCC("trak") || t == vr::fourCC("udta") ||
+                               t == vr::fourCC("uuid"));
+        },
+        [this, &failed](uint32_t t, ByteSpan child) {
+            if (t == vr::fourCC("mvhd")) {
+                mvhd_ = Mvhd::initMVHDWithBytes(child);
+            } else if (t == vr::fourCC("trak")) {
+                auto track = Trak::initTRAKWithBytes(child);
+                if (!track) failed = true;
+                else tracks_.push_back(std::move(track));
+            }
+        });
+    return !failed;
+}
+
+std::shared_ptr<Trak> Moov::getTrakWithType(uint64_t trackType) const {
+    for (const auto& t : tracks_)
+        if (t->trackType() == trackType) return t;
+    return nullptr;
+}
+
+uint64_t Moov::getVideoCodecFormat() const {
+    auto v = getTrakWithType(1);
+    if (!v) return 0;
+    if (v->trackCodecFormat() == kCodecAvc1) return 1001;
+    if (v->trackCodecFormat() == kCodecHvc1) return 1002;
+    return 0;
+}
+
+uint64_t Moov::getAudioCodecFormat() const {
+    auto a = getTrakWithType(2);
+    if (!a) return 0;
+    uint64_t c = a->trackCodecFormat();
+    return (c == kCodecMp4a || c == kCodecSowt || c == kCodecTwos) ? c : 0;
+}
+
+std::shared_ptr<VideoSampleDescriptionEntery> Moov::getVideoTrackDecoder() const {
+    auto v = getTrakWithType(1);
+    return v ? v->videoTrackDecoder() : nullptr;
+}
+
+std::shared_ptr<AudioSampleDescriptionEntery> Moov::getAudioTrackDecoder() const {
+    auto a = getTrakWithType(2);
+    return a ? a->audioTrackDecoder() : nullptr;
+}
+
+double Moov::videoTrackFPS() const {
+    auto v = getTrakWithType(1);
+    return v ? v->trakFPS() : 0.0;
+}
+
+double Moov::audioTrackFPS() const {
+    auto a = getTrakWithType(2);
+    return a ? a->trakFPS() : 0.0;
+}
+
+uint32_t Moov::videoTrackTimeScale() const {
+    auto v = getTrakWithType(1);
+    return v ? v->trakMediaTimeScale() : 0;
+}
+
+uint32_t Moov::audioTrackTimeScale() const {
+    auto a = getTrakWithType(2);
+    return a ? a->trakMediaTimeScale() : 0;
+}
+
+std::shared_ptr<Stsd> Moov::videoStsd() const {
+    auto v = getTrakWithType(1);
+    if (!v || (v->trackCodecFormat() != kCodecAvc1 && v->trackCodecFormat() != kCodecHvc1)) return nullptr;
+    const Stsd* s = stsdOf(v.get());
+    return s ? v->mdia()->minf()->stbl()->stsd() : nullptr;
+}
+
+uint32_t Moov::getAVCOneNALUSizeLength() const {
+    auto s = videoStsd();
+    return s ? s->avc1NaluSizeLength() : 0;
+}
+
+std::shared_ptr<::SPS> Moov::SPS() const {
+    auto s = videoStsd();
+    return s ? pick<::SPS>(s->SPS()) : nullptr;
+}
+
+std::shared_ptr<::PPS> Moov::PPS() const {
+    auto s = videoStsd();
+    return s ? pick<::PPS>(s->PPS()) : nullptr;
+}
+
+std::shared_ptr<::SPS_265> Moov::SPS265() const {
+    auto s = videoStsd();
+    return s ? pick<::SPS_265>(s->SPS()) : nullptr;
+}
+
+std::shared_ptr<::PPS_265> Moov::PPS265() const {
+    auto s = videoStsd();
+    return s ? pick<::PPS_265>(s->PPS()) : nullptr;
+}
+
+std::shared_ptr<::VPS_265> Moov::VPS() const {
+    auto v = getTrakWithType(1);
+    if (!v || v->trackCodecFormat() != kCodecHvc1) return nullptr;
+    auto s = videoStsd();
+    return s ? s->VPS() : nullptr;
+}
+
+std::shared_ptr<const Bytes> Moov::decodeSpecificInfo() const {
+    auto a = getTrakWithType(2);
+    if (!a || a->trackCodecFormat() != kCodecMp4a) return nullptr;
+    const Stsd* s = stsdOf(a.get());
+    if (!s) return nullptr;
+    auto wrapper = s->decoderSpecificInfo();
+    return wrapper ? wrapper->decoderSpecificInfo : nullptr;
+}
+
+uint32_t Moov::duration() const { return mvhd_ ? mvhd_->duration() : 0; }
+
+uint32_t Moov::getSampleSkip() const {
+    uint32_t skip = 0;
+    for (size_t i = 2; i < tracks_.size(); ++i)
+        skip += tracks_[i]->getSampleSize() * tracks_[i]->getSamplePerChunk();
+    return skip;
+}
+
+std::shared_ptr<Moov> Moov::createMoovWithVideoRequest(const AtomCreationRequest& videoRequest,
+                                                       const AtomCreationRequest& audioRequest) const {
+    if (tracks_.empty()) return nullptr;
+    auto m = std::make_shared<Moov>();
+    m->type_ = type_;
+    m->mvhd_ = mvhd_;
+    const double movieScale = mvhd_ ? double(mvhd_->timescale()) : 0.0;
+    for (const auto& t : tracks_) {
+        const AtomCreationRequest* request = t->trackType() == 1 ? &videoRequest
+                                            : t->trackType() == 2 ? &audioRequest
+                                                                  : nullptr;
+        if (!request) continue;  // tracks other than video and audio are dropped
+        auto n = t->createTrackWithRequest(*request);
+        const double rate = t->trackType() == 1 ? videoTrackFPS() : audioTrackFPS();
+        const uint32_t d = movierates::truncatedU32(movieScale * movierates::quotient(n->sampleCount(), rate));
+        if (t->trackType() == 1 && mvhd_) mvhd_->setDuration(d);
+        n->setDuration(d);
+        m->tracks_.push_back(std::move(n));
+    }
+    // A movie header whose duration was never set (no video track) still needs its bytes.
+    if (mvhd_ && mvhd_->writeableData().empty()) mvhd_->setDuration(mvhd_->duration());
+    uint64_t total = 8 + (mvhd_ ? mvhd_->writeableData().size() : 0);
+    for (const auto& n : m->tracks_) total += n->writeableData().size();
+    m->size_ = uint32_t(total);
+    return m;
+}
+
+Bytes Moov::convertSelfToData() const {
+    Bytes out;
+    appendBoxHeader(out, size_, type_);
+    if (mvhd_) out.insert(out.end(), mvhd_->writeableData().begin(), mvhd_->writeableData().end());
+    for (const auto& t : tracks_) out.insert(out.end(), t->writeableData().begin(), t->writeableData().end());
+    return out;
+}
+
+bool Moov::writeToFileHandle(vr::FileHandle& handle) const {
+    if (!handle.seekToEnd()) return false;
+    Bytes head;
+    appendBoxHeader(head, size_, type_);
+    if (mvhd_) head.insert(head.end(), mvhd_->writeableData().begin(), mvhd_->writeableData().end());
+    if (!handle.write(head.data(), head.size())) return false;
+    for (const auto& t : tracks_) {
+        if (!handle.write(t->writeableData().data(), t->writeableData().size())) return false;
+    }
+    return handle.sync();
+}

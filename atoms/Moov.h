@@ -1,0 +1,70 @@
+#pragma once
+// Movie atom (moov): parsed from the reference into its movie header and
+// tracks, asked the repair's questions, and rebuilt and written for the output.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "AtomCreationRequest.h"
+#include "AtomSupport.h"
+#include "Mvhd.h"
+#include "Trak.h"
+
+namespace vr { class FileHandle; }
+
+class SPS;
+class PPS;
+class SPS_265;
+class PPS_265;
+class VPS_265;
+
+class Moov {
+public:
+    // Null when any track fails to parse.
+    static std::shared_ptr<Moov> initMOOVWithData(vr::atom::ByteSpan data);
+
+    // The first track of the type (1 video, 2 audio), null when none.
+    std::shared_ptr<Trak> getTrakWithType(uint64_t trackType) const;
+    uint64_t getVideoCodecFormat() const;  // 1001 H.264, 1002 H.265, else 0
+    uint64_t getAudioCodecFormat() const;  // 1002, 1003, 1004, else 0
+    std::shared_ptr<VideoSampleDescriptionEntery> getVideoTrackDecoder() const;
+    std::shared_ptr<AudioSampleDescriptionEntery> getAudioTrackDecoder() const;
+    double videoTrackFPS() const;
+    double audioTrackFPS() const;
+    uint32_t videoTrackTimeScale() const;
+    uint32_t audioTrackTimeScale() const;
+    uint32_t getAVCOneNALUSizeLength() const;
+    std::shared_ptr<::SPS> SPS() const;  // avc1 video track
+    std::shared_ptr<::PPS> PPS() const;
+    std::shared_ptr<::SPS_265> SPS265() const;  // hvc1 video track
+    std::shared_ptr<::PPS_265> PPS265() const;
+    std::shared_ptr<::VPS_265> VPS() const;
+    // The AAC DecoderSpecificInfo of an mp4a audio track; null otherwise.
+    std::shared_ptr<const vr::atom::Bytes> decodeSpecificInfo() const;
+    uint32_t duration() const;
+    // Bytes that the tracks after the first two put into each chunk.
+    uint32_t getSampleSkip() const;
+
+    // Builds the output movie atom from this (reference) moov; null without tracks.
+    // The reference's mvhd and tkhd objects are shared and take the new durations.
+    std::shared_ptr<Moov> createMoovWithVideoRequest(const AtomCreationRequest& videoRequest,
+                                                     const AtomCreationRequest& audioRequest) const;
+    // Appends the built moov at the end of the file and syncs; false on any failure.
+    bool writeToFileHandle(vr::FileHandle& handle) const;
+    // The serialised built moov: header, mvhd, tracks.
+    vr::atom::Bytes convertSelfToData() const;
+
+    uint32_t size() const { return size_; }
+    uint32_t type() const { return type_; }
+    const std::shared_ptr<Mvhd>& mvhd() const { return mvhd_; }
+    const std::vector<std::shared_ptr<Trak>>& tracks() const { return tracks_; }
+
+private:
+    bool readData(vr::atom::ByteSpan data);
+    std::shared_ptr<Stsd> videoStsd() const;
+
+    uint32_t size_ = 0, type_ = 0;
+    std::shared_ptr<Mvhd> mvhd_;
+    std::vector<std::shared_ptr<Trak>> tracks_;
+};

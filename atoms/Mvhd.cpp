@@ -1,0 +1,66 @@
+#include "Mvhd.h"
+
+#include "AtomSupport.h"
+
+using namespace vr::atom;
+
+std::shared_ptr<Mvhd> Mvhd::initMVHDWithBytes(vr::atom::ByteSpan bytes) {
+    auto m = std::make_shared<Mvhd>();
+    m->readBytes(bytes);
+    return m;
+}
+
+void Mvhd::readBytes(vr::atom::ByteSpan b) {
+    size_ = be32At(b, 0);
+    type_ = be32At(b, 4);
+    version_Flag_ = be32At(b, 8);
+    creationTime_ = be32At(b, 12);
+    modificationTime_ = be32At(b, 16);
+    timescale_ = be32At(b, 20);
+    duration_ = be32At(b, 24);
+    prefferedRate_ = be32At(b, 28);
+    preferredVolume_ = be16At(b, 32);
+    reserved1_ = be16At(b, 34);
+    reserved2_ = be64At(b, 36);
+    for (int i = 0; i < 9; ++i) matrix_[i] = be32At(b, 44 + 4 * size_t(i));
+    previewTime_ = be32At(b, 80);
+    previewDuration_ = be32At(b, 84);
+    posterTime_ = be32At(b, 88);
+    selectionTime_ = be32At(b, 92);
+    selectionDuration_ = be32At(b, 96);
+    currentTime_ = be32At(b, 100);
+    nextTrackID_ = be32At(b, 104);
+}
+
+void Mvhd::setDuration(uint32_t duration) {
+    duration_ = duration;
+    // What is written is the version 0 layout: the size and version say so.
+    size_ = kWrittenSize;
+    version_Flag_ &= 0x00FFFFFFu;
+    writeableData_ = convertSelfToData();
+}
+
+std::vector<uint8_t> Mvhd::convertSelfToData() const {
+    std::vector<uint8_t> out;
+    out.reserve(kWrittenSize);
+    vr::appendBE32(out, kWrittenSize);
+    vr::appendBE32(out, type_);
+    vr::appendBE32(out, version_Flag_ & 0x00FFFFFFu);
+    vr::appendBE32(out, creationTime_);
+    vr::appendBE32(out, modificationTime_);
+    vr::appendBE32(out, timescale_);
+    vr::appendBE32(out, duration_);
+    vr::appendBE32(out, prefferedRate_);
+    vr::appendBE16(out, preferredVolume_);
+    vr::appendBE16(out, reserved1_);
+    vr::appendBE64(out, reserved2_);
+    for (uint32_t m : matrix_) vr::appendBE32(out, m);
+    vr::appendBE32(out, previewTime_);
+    vr::appendBE32(out, previewDuration_);
+    vr::appendBE32(out, posterTime_);
+    vr::appendBE32(out, selectionTime_);
+    vr::appendBE32(out, selectionDuration_);
+    vr::appendBE32(out, currentTime_);
+    vr::appendBE32(out, nextTrackID_);
+    return out;
+}

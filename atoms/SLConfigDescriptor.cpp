@@ -1,0 +1,13 @@
+#include "SLConfigDescriptor.h"
+
+using namespace vr::atom;
+
+std::shared_ptr<SLConfigDescriptor> SLConfigDescriptor::initSLConfigDescriptorWithByte(ByteSpan bytes) {
+    auto d = std::make_shared<SLConfigDescriptor>();
+    d->tag = 6;
+    d->length = uint8_t(bytes.size());
+    d->readByte(bytes);
+    return d;
+}
+
+void SLConfigDescriptor::readByte(ByteSpan bytes) { data.assign(bytes.begin(), bytes.end()); }

@@ -1,0 +1,40 @@
+#include "Stco.h"
+
+using namespace vr::atom;
+
+std::shared_ptr<Stco> Stco::initSTCOWithBytes(ByteSpan bytes, bool isCO64) {
+    auto s = std::make_shared<Stco>();
+    s->readBytes(bytes, isCO64);
+    return s;
+}
+
+std::shared_ptr<Stco> Stco::initWithChunkOffsetTable(std::vector<uint64_t> table) {
+    auto s = std::make_shared<Stco>();
+    s->type = vr::fourCC("co64");
+    s->chunkOffsetTable = std::move(table);
+    s->numberOfEntries = uint32_t(s->chunkOffsetTable.size());
+    s->size = 16 + 8 * s->numberOfEntries;
+    s->writeableData = s->convertSelfToData();
+    return s;
+}
+
+void Stco::readBytes(ByteSpan bytes, bool isCO64) {
+    size = be32At(bytes, 0);
+    type = be32At(bytes, 4);
+    version_Flag = be32At(bytes, 8);
+    numberOfEntries = be32At(bytes, 12);
+    if (isCO64)
+        forEachTableEntry(bytes, 16, 8, numberOfEntries, [&](ByteSpan e) { chunkOffsetTable.push_back(be64At(e, 0)); });
+    else
+        forEachTableEntry(bytes, 16, 4, numberOfEntries, [&](ByteSpan e) { chunkOffsetTable.push_back(be32At(e, 0)); });
+}
+
+Bytes Stco::convertSelfToData() const {
+    uint32_t count = uint32_t(chunkOffsetTable.size());
+    Bytes out;
+    out.reserve(16 + size_t(8) * count);
+    appendFullBoxHeader(out, 16 + 8 * count, vr::fourCC("co64"), version_Flag);
+    vr::appendBE32(out, count);
+    for (uint64_t v : chunkOffsetTable) vr::appendBE64(out, v);
+    return out;
+}

@@ -1,0 +1,47 @@
+#include "Stsc.h"
+
+using namespace vr::atom;
+
+std::shared_ptr<Stsc> Stsc::initSTSCWithBytes(ByteSpan bytes) {
+    auto s = std::make_shared<Stsc>();
+    s->readBytes(bytes);
+    return s;
+}
+
+std::shared_ptr<Stsc> Stsc::initSTSCWithSampleToChunkTable(std::vector<SampleToChunkEntery> table) {
+    auto s = std::make_shared<Stsc>();
+    s->type = vr::fourCC("stsc");
+    s->SampleToChunkTable = std::move(table);
+    s->numberOfEntries = uint32_t(s->SampleToChunkTable.size());
+    s->size = 16 + 12 * s->numberOfEntries;
+    s->writeableData = s->convertSelfToData();
+    return s;
+}
+
+void Stsc::readBytes(ByteSpan bytes) {
+    size = be32At(bytes, 0);
+    type = be32At(bytes, 4);
+    version_Flag = be32At(bytes, 8);
+    numberOfEntries = be32At(bytes, 12);
+    forEachTableEntry(bytes, 16, 12, numberOfEntries,
+                      [&](ByteSpan e) { SampleToChunkTable.push_back(SampleToChunkEntery::initSTCEnteryWithBytes(e)); });
+}
+
+Bytes Stsc::convertSelfToData() {
+    uint32_t count = uint32_t(SampleToChunkTable.size());
+    Bytes out;
+    out.reserve(16 + size_t(12) * count);
+    appendFullBoxHeader(out, 16 + 12 * count, type, version_Flag);
+    vr::appendBE32(out, count);
+    for (SampleToChunkEntery& e : SampleToChunkTable) {
+        e.asignWritableData();
+        out.insert(out.end(), e.writeableData.begin(), e.writeableData.end());
+    }
+    return out;
+}
+
+void Stsc::asignWritableData() {
+    writeableData = convertSelfToData();
+    size = uint32_t(writeableData.size());
+    numberOfEntries = uint32_t(SampleToChunkTable.size());
+}

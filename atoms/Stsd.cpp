@@ -1,0 +1,112 @@
+#include "Stsd.h"
+
+#include "AVCDecoderConfigurationRecord.h"
+#include "HVCDecoderConfigurationRecord.h"
+
+using namespace vr::atom;
+
+std::shared_ptr<Stsd> Stsd::initSTSDWithBytes(ByteSpan bytes) {
+    auto s = std::make_shared<Stsd>();
+    s->stsdData.assign(bytes.begin(), bytes.end());
+    s->readBytes(bytes);
+    return s;
+}
+
+void Stsd::readBytes(ByteSpan bytes) {
+    size = be32At(bytes, 0);
+    type = be32At(bytes, 4);
+    version_Flag = be32At(bytes, 8);
+    numberOfEntries = be32At(bytes, 12);
+    uint64_t pos = 16;
+    for (uint32_t i = 0; i < numberOfEntries; ++i) {
+        std::optional<BoxHeader> h = boxHeaderAt(bytes, pos);
+        if (!h || h->size < 8 || !fits(bytes.size(), pos, h->size)) break;
+        ByteSpan entry = bytes.subspan(size_t(pos), h->size);
+        switch (h->type) {
+            case typeCode("avc1"):
+                sampleDescriptionTable.emplace_back(VideoSampleDescriptionEntery::initVSDEnteryWithBytes(entry));
+                codecFormat = kCodecAvc1;
+                break;
+            case typeCode("hvc1"):
+                sampleDescriptionTable.emplace_back(VideoSampleDescriptionEntery::initVSDEnteryWithBytes(entry));
+                codecFormat = kCodecHvc1;
+                break;
+            case typeCode("mp4a"):
+                sampleDescriptionTable.emplace_back(AudioSampleDescriptionEntery::initASDEnteryWithBytes(entry));
+                codecFormat = kCodecMp4a;
+                break;
+            case typeCode("sowt"):
+                sampleDescriptionTable.emplace_back(AudioSampleDescriptionEntery::initASDEnteryWithBytes(entry));
+                codecFormat = kCodecSowt;
+                break;
+            case typeCode("twos"):
+                sampleDescriptionTable.emplace_back(AudioSampleDescriptionEntery::initASDEnteryWithBytes(entry));
+                codecFormat = kCodecTwos;
+                break;
+            default:
+                break;
+        }
+        pos += h->size;
+    }
+}
+
+SampleDescriptionEntry Stsd::getDecoder() const {
+    return sampleDescriptionTable.empty() ? SampleDescriptionEntry{} : sampleDescriptionTable.front();
+}
+
+std::shared_ptr<VideoSampleDescriptionEntery> Stsd::firstVideoEntry() const {
+    if (sampleDescriptionTable.empty()) return nullptr;
+    auto p = std::get_if<std::shared_ptr<VideoSampleDescriptionEntery>>(&sampleDescriptionTable.front());
+    return p ? *p : nullptr;
+}
+
+std::shared_ptr<AudioSampleDescriptionEntery> Stsd::firstAudioEntry() const {
+    if (sampleDescriptionTable.empty()) return nullptr;
+    auto p = std::get_if<std::shared_ptr<AudioSampleDescriptionEntery>>(&sampleDescriptionTable.front());
+    return p ? *p : nullptr;
+}
+
+uint32_t Stsd::avc1NaluSizeLength() const {
+    if (!isVideoCodec()) return 0;
+    auto v = firstVideoEntry();
+    return v ? uint32_t(v->lengthSizeMinusOne()) + 1 : 0;
+}
+
+AnySPS Stsd::SPS() const {
+    auto v = isVideoCodec() ? firstVideoEntry() : nullptr;
+    if (!v) return {};
+    if (auto avc = v->avcDecoder(); avc && avc->sps) return avc->sps;
+    if (auto hvc = v->hvcDecoder(); hvc && hvc->sps) return hvc->sps;
+    return {};
+}
+
+AnyPPS Stsd::PPS() const {
+    auto v = isVideoCodec() ? firstVideoEntry() : nullptr;
+    if (!v) return {};
+    if (auto avc = v->avcDecoder(); avc && avc->pps) return avc->pps;
+    if (auto hvc = v->hvcDecoder(); hvc && hvc->pps) return hvc->pps;
+    return {};
+}
+
+std::shared_ptr<VPS_265> Stsd::VPS() const {
+    auto v = isVideoCodec() ? firstVideoEntry() : nullptr;
+    auto hvc = v ? v->hvcDecoder() : nullptr;
+    return hvc ? hvc->vps : nullptr;
+}
+
+uint32_t Stsd::getAvgAudioBitRate() const {
+    auto a = codecFormat == kCodecMp4a ? firstAudioEntry() : nullptr;
+    return a ? a->getAvgAudioBitRate() : 0;
+}
+
+uint32_t Stsd::getMaxAudioBitRate() const {
+    auto a = codecFormat == kCodecMp4a ? firstAudioEntry() : nullptr;
+    return a ? a->getMaxAudioBitRate() : 0;
+}
+
+std::shared_ptr<DecoderSpecifiInfoWrapper> Stsd::decoderSpecificInfo() const {
+    if (codecFormat != kCodecMp4a) return nullptr;
+    auto w = std::make_shared<DecoderSpecifiInfoWrapper>();
+    if (auto a = firstAudioEntry()) w->decoderSpecificInfo = a->decoderSpecificInfo();
+    return w;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// Sample description atom (stsd): its recognised entries and a copy of its bytes.
+#include <cstdint>
+#include <memory>
+#include <variant>
+#include <vector>
+
+#include "AtomSupport.h"
+#include "AudioSampleDescriptionEntery.h"
+#include "DecoderSpecifiInfoWrapper.h"
+#include "VideoSampleDescriptionEntery.h"
+
+class SPS;
+class PPS;
+class SPS_265;
+class PPS_265;
+class VPS_265;
+
+// One recognised sample entry, or none.
+using SampleDescriptionEntry = std::variant<std::monostate, std::shared_ptr<VideoSampleDescriptionEntery>,
+                                            std::shared_ptr<AudioSampleDescriptionEntery>>;
+// A parameter set of either codec, or none: H.264 sets come from an avcC, H.265 sets from an hvcC.
+using AnySPS = std::variant<std::monostate, std::shared_ptr<SPS>, std::shared_ptr<SPS_265>>;
+using AnyPPS = std::variant<std::monostate, std::shared_ptr<PPS>, std::shared_ptr<PPS_265>>;
+
+// Sample-entry codec codes.
+enum : uint64_t {
+    kCodecAvc1 = 1001,
+    kCodecMp4a = 1002,
+    kCodecSowt = 1003,
+    kCodecTwos = 1004,
+    kCodecHvc1 = 1005,
+};
+
+class Stsd {
+public:
+    uint32_t size = 0;
+    uint32_t type = 0;
+    uint32_t version_Flag = 0;
+    uint32_t numberOfEntries = 0;  // as read
+    std::vector<SampleDescriptionEntry> sampleDescriptionTable;  // recognised entries, in file order
+    vr::atom::Bytes stsdData;  // the whole box as given, written back unchanged
+    uint64_t codecFormat = 0;  // code of the last recognised entry
+
+    // `bytes` are the whole stsd box, header included.
+    static std::shared_ptr<Stsd> initSTSDWithBytes(vr::atom::ByteSpan bytes);
+    void readBytes(vr::atom::ByteSpan bytes);
+
+    // The first entry; every accessor below reads it.
+    SampleDescriptionEntry getDecoder() const;
+    std::shared_ptr<VideoSampleDescriptionEntery> firstVideoEntry() const;
+    std::shared_ptr<AudioSampleDescriptionEntery> firstAudioEntry() const;
+
+    // Bytes of the NAL length prefix, for avc1 and hvc1; else 0.
+    uint32_t avc1NaluSizeLength() const;
+    // Parameter sets of the first entry's record, for avc1 and hvc1; else none.
+    AnySPS SPS() const;
+    AnyPPS PPS() const;
+    std::shared_ptr<VPS_265> VPS() const;
+    // For mp4a; else 0.
+    uint32_t getAvgAudioBitRate() const;
+    uint32_t getMaxAudioBitRate() const;
+    // For mp4a a wrapper (holding null when there is no DecoderSpecificInfo); else null.
+    std::shared_ptr<DecoderSpecifiInfoWrapper> decoderSpecificInfo() const;
+
+private:
+    bool isVideoCodec() const { return codecFormat == kCodecAvc1 || codecFormat == kCodecHvc1; }
+};

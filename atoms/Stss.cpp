@@ -1,0 +1,45 @@
+#include "Stss.h"
+
+using namespace vr::atom;
+
+std::shared_ptr<Stss> Stss::initSTSSWithBytes(ByteSpan bytes) {
+    auto s = std::make_shared<Stss>();
+    s->readBytes(bytes);
+    return s;
+}
+
+std::shared_ptr<Stss> Stss::initSTSSWithSampleCount(uint32_t n, uint32_t d) {
+    uint32_t count;
+    if (d == 0)
+        count = n == 0 ? 0 : 1;  // no key-frame distance known: only the first sample
+    else if (n > d)
+        count = n / d - 1;
+    else
+        count = d == 1 ? 1 : n / 2;
+    auto s = std::make_shared<Stss>();
+    s->type = vr::fourCC("stss");
+    s->syncSampleTable.reserve(count);  // bounded by the sample count, not by file data
+    for (uint32_t k = 0; k < count; ++k) s->syncSampleTable.push_back(1 + k * (d - 1));
+    s->numberOfEntries = count;
+    s->size = 16 + 4 * count;
+    s->createWriteableData();
+    return s;
+}
+
+void Stss::readBytes(ByteSpan bytes) {
+    size = be32At(bytes, 0);
+    type = be32At(bytes, 4);
+    version_Flag = be32At(bytes, 8);
+    numberOfEntries = be32At(bytes, 12);
+    forEachTableEntry(bytes, 16, 4, numberOfEntries, [&](ByteSpan e) { syncSampleTable.push_back(be32At(e, 0)); });
+}
+
+void Stss::createWriteableData() {
+    numberOfEntries = uint32_t(syncSampleTable.size());
+    size = 16 + 4 * numberOfEntries;
+    writeableData.clear();
+    writeableData.reserve(size);
+    appendFullBoxHeader(writeableData, size, type, version_Flag);
+    vr::appendBE32(writeableData, numberOfEntries);
+    for (uint32_t n : syncSampleTable) vr::appendBE32(writeableData, n);
+}

@@ -1,0 +1,104 @@
+#include "Trak.h"
+
+#include <cmath>
+
+#include "MovieRates.h"
+#include "Stsd.h"
+#include "Stsz.h"
+#include "Stts.h"
+
+using namespace vr::atom;
+
+std::shared_ptr<Trak> Trak::initTRAKWithBytes(ByteSpan bytes) {
+    auto t = std::make_shared<Trak>();
+    t->readBytes(bytes);
+    t->initProperties();
+    if (!t->mdia_) return nullptr;
+    return t;
+}
+
+void Trak::readBytes(ByteSpan b) {
+    size_ = be32At(b, 0);
+    type_ = be32At(b, 4);
+    // The first child is the track header, whatever its type.
+    std::optional<ByteSpan> first = fixedFirstChild(b);
+    if (!first) return;
+    tkhd_ = Tkhd::initTKHDWithBytes(*first);
+    slideOverChildren(
+        b, 8 + uint64_t(first->size()), stopBeforeLastHeader(b.size()),
+        [](uint32_t t) { return t == vr::fourCC("edts") || t == vr::fourCC("udta") || t == vr::fourCC("mdia"); },
+        [this](uint32_t t, ByteSpan child) {
+            if (t == vr::fourCC("edts")) edts_ = Edts::initEDTSWithBytes(child);
+            else if (t == vr::fourCC("udta")) udta_ = Udta::initUDTAWithBytes(child);
+            else mdia_ = Mdia::initMDIAWithBytes(child);
+        });
+}
+
+uint64_t Trak::getTrackType() const {
+    uint64_t media = mdia_ ? mdia_->mediaType() : 0;
+    if (media == 1) return 1;
+    if (media == 2) return 2;
+    return kTrackTypeOther;
+}
+
+void Trak::initProperties() {
+    const Mdhd* mdhd = mdia_ ? mdia_->mdhd().get() : nullptr;
+    const Stbl* stbl = mdia_ && mdia_->minf() ? mdia_->minf()->stbl().get() : nullptr;
+    const Stsd* stsd = stbl ? stbl->stsd().get() : nullptr;
+
+    trackType_ = getTrackType();
+    trackDuration_ = tkhd_ ? tkhd_->duration() : 0;
+    trakMediaTimeScale_ = mdhd ? mdhd->timescale() : 0;
+    trakMediaDuration_ = mdhd ? mdhd->duration() : 0;
+    sampleCount_ = stbl && stbl->stsz() ? stbl->stsz()->numberOfEntries : 0;
+    oneSampleDuration_ = stbl && stbl->stts() ? stbl->stts()->getOneSampleDuration() : 0;
+    trakFPS_ = double(sampleCount_) * movierates::quotient(trakMediaTimeScale_, trakMediaDuration_);
+    videoDecoder_.reset();
+    audioDecoder_.reset();
+    if (stsd) {
+        SampleDescriptionEntry entry = stsd->getDecoder();
+        if (auto* v = std::get_if<std::shared_ptr<VideoSampleDescriptionEntery>>(&entry)) videoDecoder_ = *v;
+        if (auto* a = std::get_if<std::shared_ptr<AudioSampleDescriptionEntery>>(&entry)) audioDecoder_ = *a;
+    }
+    trackCodecFormat_ = stsd ? uint64_t(int64_t(int32_t(uint32_t(stsd->codecFormat)))) : 0;
+    if (trackCodecFormat_ == kCodecSowt) trakFPS_ = std::trunc(trakFPS_);
+}
+
+std::shared_ptr<Trak> Trak::createTrackWithRequest(const AtomCreationRequest& request) const {
+    auto n = std::make_shared<Trak>();
+    n->type_ = type_;
+    n->tkhd_ = tkhd_;
+    if (mdia_ && trackType_ == 1) n->mdia_ = mdia_->createMediaWithRequest(request, 2);
+    else if (mdia_ && trackType_ == 2) n->mdia_ = mdia_->createMediaWithRequest(request, 1);
+    n->trackType_ = trackType_;
+    n->size_ = (n->mdia_ ? n->mdia_->size() : 0) + Tkhd::kWrittenSize + 8;
+    n->initProperties();
+    return n;
+}
+
+void Trak::setDuration(uint32_t duration) {
+    if (tkhd_) tkhd_->setDuration(duration);
+    if (trackType_ == 1) edts_ = Edts::initWDTSWithDuration(duration, oneSampleDuration_);
+    writeableData_ = convertSelfToData();
+    size_ = uint32_t(writeableData_.size());
+    patchSizeField(writeableData_);
+    initProperties();
+}
+
+Bytes Trak::convertSelfToData() const {
+    Bytes out;
+    appendBoxHeader(out, size_, type_);
+    auto add = [&out](const Bytes& b) { out.insert(out.end(), b.begin(), b.end()); };
+    if (tkhd_) add(tkhd_->writeableData());
+    if (edts_) add(edts_->writeableData());
+    if (mdia_) add(mdia_->writeableData());
+    return out;
+}
+
+uint32_t Trak::getSampleSize() const {
+    return mdia_ && mdia_->minf() && mdia_->minf()->stbl() ? mdia_->minf()->stbl()->getSampleSize() : 0;
+}
+
+uint32_t Trak::getSamplePerChunk() const {
+    return mdia_ && mdia_->minf() && mdia_->minf()->stbl() ? mdia_->minf()->stbl()->getSamplePerChunk() : 0;
+}

@@ -1,0 +1,73 @@
+#pragma once
+// Track atom (trak): parsed with the facts the repair needs, and rebuilt for the
+// output movie from an AtomCreationRequest.
+#include <cstdint>
+#include <memory>
+
+#include "AtomCreationRequest.h"
+#include "AtomSupport.h"
+#include "Edts.h"
+#include "Mdia.h"
+#include "Tkhd.h"
+#include "Udta.h"
+
+class VideoSampleDescriptionEntery;
+class AudioSampleDescriptionEntery;
+
+class Trak {
+public:
+    static constexpr uint64_t kTrackTypeOther = ~uint64_t(0);
+
+    // Null when the track has no usable mdia.
+    static std::shared_ptr<Trak> initTRAKWithBytes(vr::atom::ByteSpan bytes);
+    // Derives the per-track facts from the children.
+    void initProperties();
+    // 1 video, 2 audio, -1 other.
+    uint64_t getTrackType() const;
+    // The output track: the reference's tkhd object and a new mdia. Called on a
+    // reference track of type 1 or 2.
+    std::shared_ptr<Trak> createTrackWithRequest(const AtomCreationRequest& request) const;
+    // Gives a built track its duration (movie time scale), a video track its
+    // one-entry edit list, and serialises it.
+    void setDuration(uint32_t duration);
+    // Header, tkhd, edts (when present), mdia.
+    vr::atom::Bytes convertSelfToData() const;
+    uint32_t getSampleSize() const;
+    uint32_t getSamplePerChunk() const;
+
+    uint32_t size() const { return size_; }
+    uint32_t type() const { return type_; }
+    const std::shared_ptr<Tkhd>& tkhd() const { return tkhd_; }
+    const std::shared_ptr<Mdia>& mdia() const { return mdia_; }
+    const std::shared_ptr<Edts>& edts() const { return edts_; }
+    const std::shared_ptr<Udta>& udta() const { return udta_; }
+    uint32_t trakMediaTimeScale() const { return trakMediaTimeScale_; }
+    uint32_t trakMediaDuration() const { return trakMediaDuration_; }
+    uint32_t sampleCount() const { return sampleCount_; }
+    uint32_t oneSampleDuration() const { return oneSampleDuration_; }
+    uint32_t trackDuration() const { return trackDuration_; }
+    uint64_t trackType() const { return trackType_; }
+    uint64_t trackCodecFormat() const { return trackCodecFormat_; }
+    // The first sample entry of the track's sample description (not owned);
+    // exactly one is set when the description has an entry.
+    std::shared_ptr<VideoSampleDescriptionEntery> videoTrackDecoder() const { return videoDecoder_.lock(); }
+    std::shared_ptr<AudioSampleDescriptionEntery> audioTrackDecoder() const { return audioDecoder_.lock(); }
+    double trakFPS() const { return trakFPS_; }
+    const vr::atom::Bytes& writeableData() const { return writeableData_; }
+
+private:
+    void readBytes(vr::atom::ByteSpan bytes);
+
+    uint32_t size_ = 0, type_ = 0;
+    std::shared_ptr<Tkhd> tkhd_;
+    std::shared_ptr<Mdia> mdia_;
+    std::shared_ptr<Edts> edts_;
+    std::shared_ptr<Udta> udta_;
+    uint32_t trakMediaTimeScale_ = 0, trakMediaDuration_ = 0, sampleCount_ = 0, oneSampleDuration_ = 0;
+    uint32_t trackDuration_ = 0;
+    uint64_t trackType_ = 0, trackCodecFormat_ = 0;
+    std::weak_ptr<VideoSampleDescriptionEntery> videoDecoder_;
+    std::weak_ptr<AudioSampleDescriptionEntery> audioDecoder_;
+    double trakFPS_ = 0.0;
+    vr::atom::Bytes writeableData_;
+};

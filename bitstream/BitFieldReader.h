@@ -1,0 +1,59 @@
+#pragma once
+// Helpers shared by the bitstream parsers: a field reader that stores a value
+// only when its read succeeded, reads of a reference set that may be missing,
+// and wrapping 32-bit arithmetic.
+#include <cstdint>
+
+#include "UeSeNumCode.h"
+
+class BitFieldReader {
+public:
+    UeSeNumCode::Cursor c;
+
+    BitFieldReader(const uint8_t* bytes, uint32_t size, uint32_t startByte = 0) : c(bytes, size, startByte) {}
+
+    // Each returns false (and leaves the field alone) once the data has run out.
+    bool u1(int32_t& field) { return store(field, UeSeNumCode::getBitInBytes(c)); }
+    bool u(int32_t& field, uint32_t bits) { return store(field, UeSeNumCode::getUnitCodeNumFromBytes(c, bits)); }
+    bool ue(int32_t& field) { return store(field, UeSeNumCode::getUEVCodeNumFromBytes(c)); }
+    bool se(int32_t& field) { return store(field, uint32_t(UeSeNumCode::getSEVCodeNumFromBytes(c))); }
+
+    bool skipU(uint32_t bits) { UeSeNumCode::getUnitCodeNumFromBytes(c, bits); return !c.overrun; }
+    bool skipUE() { UeSeNumCode::getUEVCodeNumFromBytes(c); return !c.overrun; }
+    bool skipSE() { UeSeNumCode::getSEVCodeNumFromBytes(c); return !c.overrun; }
+
+private:
+    bool store(int32_t& field, uint32_t v) {
+        if (c.overrun) return false;
+        field = int32_t(v);
+        return true;
+    }
+};
+
+// A field of a reference parameter set; a missing set reads as 0.
+template <class T, class F>
+inline int32_t refValue(const T* set, F T::*field) {
+    return set ? int32_t(set->*field) : 0;
+}
+
+inline int32_t wrapAdd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
+inline int32_t wrapSub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
+inline int32_t wrapMul(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t(b)); }
+// Bit count of a length field: ceiling of log2(x), 0 for x <= 1.
+inline uint32_t ceilLog2(int32_t x) {
+    if (x <= 1) return 0;
+    uint32_t k = 0;
+    while ((uint64_t(1) << k) < uint64_t(uint32_t(x))) ++k;
+    return k;
+}
+
+// Two-byte H.265 NAL unit header; bytes past the size read as 0.
+inline void readHeader265(const uint8_t* bytes, uint32_t size, uint32_t& forbiddenBit, uint32_t& NALType,
+                          uint32_t& NLayerId, uint32_t& NTempID) {
+    uint32_t b0 = (bytes && size > 0) ? bytes[0] : 0;
+    uint32_t b1 = (bytes && size > 1) ? bytes[1] : 0;
+    forbiddenBit = b0 >> 7;
+    NALType = (b0 >> 1) & 63;
+    NLayerId = ((b0 & 1) << 5) + (b1 >> 3);
+    NTempID = b1 & 7;
+}

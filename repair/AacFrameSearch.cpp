@@ -1,0 +1,108 @@
+#include "AacFrameSearch.h"
+
+#include "MappedFile.h"
+
+#include <neaacdec.h>
+
+#include <cstring>
+
+namespace {
+constexpr unsigned char kChannelConfigurationChange = 21;
+constexpr size_t kWindowSize = 1024;
+}  // namespace
+
+std::unique_ptr<AacDecoder> AacDecoder::open(const uint8_t* config, size_t configSize) {
+    if (!config || configSize < 2) return nullptr;
+    NeAACDecHandle h = NeAACDecOpen();
+    if (!h) return nullptr;
+    unsigned char asc[2] = {config[0], config[1]};
+    unsigned long rate = 0;
+    unsigned char channels = 0;
+    if (NeAACDecInit2(h, asc, 2, &rate, &channels) != 0) {
+        NeAACDecClose(h);
+        return nullptr;
+    }
+    return std::unique_ptr<AacDecoder>(new AacDecoder(h));
+}
+
+AacDecoder::~AacDecoder() {
+    if (handle_) NeAACDecClose(handle_);
+}
+
+AacDecoder::Result AacDecoder::decodeOnce(uint8_t* window, size_t size) {
+    NeAACDecFrameInfo info;
+    std::memset(&info, 0, sizeof info);
+    void* out = NeAACDecDecode(handle_, &info, window, static_cast<unsigned long>(size));
+    Result r;
+    r.output = out != nullptr;
+    r.bytesConsumed = info.bytesconsumed;
+    r.samples = info.samples;
+    r.error = info.error;
+    return r;
+}
+
+AacDecoder::Result AacDecoder::decode(uint8_t* window, size_t size) {
+    Result first = decodeOnce(window, size);
+    if (first.error != kChannelConfigurationChange) return first;
+
+    NeAACDecConfigurationPtr old = NeAACDecGetCurrentConfiguration(handle_);
+    NeAACDecHandle fresh = NeAACDecOpen();
+    if (!fresh || !old) {
+        if (fresh) NeAACDecClose(fresh);
+        return first;
+    }
+    NeAACDecConfiguration saved = *old;
+    NeAACDecConfigurationPtr cfg = NeAACDecGetCurrentConfiguration(fresh);
+    if (saved.defSampleRate != 0) cfg->defSampleRate = saved.defSampleRate;
+    cfg->defObjectType = saved.defObjectType;
+    cfg->outputFormat = saved.outputFormat;
+    NeAACDecSetConfiguration(fresh, cfg);
+    unsigned long rate = 0;
+    unsigned char channels = 0;
+    if (NeAACDecInit(fresh, nullptr, 0, &rate, &channels) < 0) {
+        NeAACDecClose(fresh);
+        NeAACDecSetConfiguration(handle_, &saved);
+        return first;
+    }
+    NeAACDecClose(handle_);
+    handle_ = fresh;
+    return decodeOnce(window, size);
+}
+
+std::vector<Sample> analyseAACInRegion(const vr::MappedFile& file, uint64_t offset, uint64_t size,
+                                       const uint8_t* config, size_t configSize) {
+    std::vector<Sample> frames;
+    std::unique_ptr<AacDecoder> decoder = AacDecoder::open(config, configSize);
+    if (!decoder || size == 0) return frames;
+
+    // The region itself, straight from the map when it lies inside the file.
+    std::vector<uint8_t> padded;
+    const uint8_t* region = nullptr;
+    if (file.available(offset, size) == size) {
+        region = file.data() + offset;
+    } else {
+        padded.resize(size);
+        file.window(offset, padded.data(), size);
+        region = padded.data();
+    }
+
+    uint8_t window[kWindowSize];
+    uint64_t pos = 0;
+    while (pos < size) {
+        size_t len = size - pos < kWindowSize ? size_t(size - pos) : kWindowSize;
+        uint8_t second = len > 1 ? region[pos + 1] : 0;
+        if (region[pos] == 0 && second == 0) {
+            ++pos;
+            continue;
+        }
+        std::memcpy(window, region + pos, len);
+        AacDecoder::Result r = decoder->decode(window, len);
+        if (r.frame()) {
+            frames.emplace_back(Sample::AAC, offset + pos, r.bytesConsumed);
+            pos += r.bytesConsumed;
+        } else {
+            ++pos;
+        }
+    }
+    return frames;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Finding AAC frames in a region of a damaged file with the FAAD2 decoder.
+#include "Sample.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vr {
+class MappedFile;
+}
+
+// One FAAD2 decoder initialised from an AudioSpecificConfig.
+class AacDecoder {
+public:
+    struct Result {
+        bool output = false;         // a non-null sample buffer came back
+        unsigned long bytesConsumed = 0;
+        unsigned long samples = 0;
+        unsigned char error = 0;
+        // A decode "gives a frame" when it returns a buffer and consumes bytes; the
+        // first frame after initialisation returns a buffer with no samples.
+        bool frame() const { return output && bytesConsumed > 0; }
+    };
+
+    // Empty when the configuration is missing, shorter than 2 bytes or refused.
+    // Only its first two bytes are given to the decoder.
+    static std::unique_ptr<AacDecoder> open(const uint8_t* config, size_t configSize);
+    ~AacDecoder();
+    AacDecoder(const AacDecoder&) = delete;
+    AacDecoder& operator=(const AacDecoder&) = delete;
+
+    // Decodes one window (the decoder needs a writable buffer). On the decoder's
+    // "unexpected channel configuration change" error a fresh decoder with the same
+    // configuration is tried in its place.
+    Result decode(uint8_t* window, size_t size);
+
+private:
+    explicit AacDecoder(void* handle) : handle_(handle) {}
+    Result decodeOnce(uint8_t* window, size_t size);
+    void* handle_;
+};
+
+// Searches the size bytes at offset (zero past the end of the file) for AAC
+// frames, one decoder carrying its state across the region. Windows of up to
+// 1024 bytes start at every position not covered by a found frame; a window whose
+// first two bytes are both 0 is passed over.
+std::vector<Sample> analyseAACInRegion(const vr::MappedFile& file, uint64_t offset, uint64_t size,
+                                       const uint8_t* config, size_t configSize);

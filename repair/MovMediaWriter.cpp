@@ -1,0 +1,51 @@
+#include "MovMediaWriter.h"
+
+#include "BufferedWriter.h"
+#include "ByteOrder.h"
+#include "MappedFile.h"
+
+void makeMdatHeader(uint64_t boxSize, uint8_t header[16]) {
+    vr::writeBE32(header, 1);
+    vr::writeBE32(header + 4, vr::fourCC("mdat"));
+    vr::writeBE64(header + 8, boxSize);
+}
+
+bool writeMovMedia(const std::vector<SampleChunk>& chunks, const vr::MappedFile& source,
+                   vr::BufferedWriter& out, MovMediaTables& tables,
+                   const std::function<void(int32_t)>& progress) {
+    tables = MovMediaTables{};
+    const uint8_t zeros[16] = {};
+    if (!out.write(zeros, sizeof zeros)) return false;
+    tables.fileSize = 16;
+
+    const uint64_t n = chunks.size();
+    for (uint64_t i = 0; i < n; ++i) {
+        if (progress) progress(int32_t(i * 100 / n));
+        const SampleChunk& chunk = chunks[i];
+        if (chunk.empty()) continue;
+        const bool video = chunk.front().isVideo();
+        (video ? tables.videoChunkOffsets : tables.audioChunkOffsets).push_back(tables.fileSize);
+
+        uint64_t carry = 0;
+        bool havePicture = false;
+        for (const Sample& s : chunk) {
+            const uint64_t copied = source.available(s.sampleOffset, s.sampleSize);
+            if (copied && !out.write(source.data() + s.sampleOffset, copied)) return false;
+            tables.fileSize += copied;
+            if (s.isVideo()) {
+                if (!isCountedVideoSample(s)) {
+                    carry += copied;
+                } else {
+                    tables.videoSampleSizes.push_back(uint32_t(carry + copied));
+                    carry = 0;
+                    havePicture = true;
+                }
+            } else if (s.sampleType == Sample::AAC) {
+                tables.audioSampleSizes.push_back(uint32_t(copied));
+            }
+        }
+        // Trailing units belong to the last picture of their own chunk.
+        if (carry && havePicture) tables.videoSampleSizes.back() += uint32_t(carry);
+    }
+    return true;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Copies the found chunks into the media data of the output file and learns
+// where each chunk lands and how large each output sample is.
+#include "Sample.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace vr {
+class MappedFile;
+class BufferedWriter;
+}
+
+struct MovMediaTables {
+    std::vector<uint64_t> videoChunkOffsets;
+    std::vector<uint64_t> audioChunkOffsets;
+    std::vector<uint32_t> videoSampleSizes;
+    std::vector<uint32_t> audioSampleSizes;
+    uint64_t fileSize = 0;  // output size so far, the 16-byte mdat header included
+};
+
+// Writes a 16-byte placeholder for the mdat header, then every chunk in order,
+// each sample's bytes copied from the damaged file. Units that are not pictures
+// of their own are added to the next picture of the same chunk, or at the end of
+// a chunk to its last picture. Sizes record the bytes really copied. progress
+// gets floor(i * 100 / n) before chunk i. False when a write failed.
+bool writeMovMedia(const std::vector<SampleChunk>& chunks, const vr::MappedFile& source,
+                   vr::BufferedWriter& out, MovMediaTables& tables,
+                   const std::function<void(int32_t)>& progress);
+
+// The 16-byte header of an mdat box with a 64-bit size.
+void makeMdatHeader(uint64_t boxSize, uint8_t header[16]);

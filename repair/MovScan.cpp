@@ -1,0 +1,105 @@
+#include "MovScan.h"
+
+#include "AacFrameSearch.h"
+#include "ByteOrder.h"
+#include "MappedFile.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+constexpr uint64_t kAac = 1002, kSowt = 1003, kTwos = 1004;
+}
+
+uint64_t leadingMediaStart(const vr::MappedFile& file, uint64_t limit) {
+    static const uint32_t skipped[] = {vr::fourCC("ftyp"), vr::fourCC("free"), vr::fourCC("skip"), vr::fourCC("wide"),
+                                       vr::fourCC("uuid"), vr::fourCC("pnot"), vr::fourCC("moov")};
+    uint64_t o = 0;
+    uint8_t h[16];
+    while (o + 8 <= limit) {
+        file.window(o, h, sizeof h);
+        const uint32_t size = vr::readBE32(h), type = vr::readBE32(h + 4);
+        if (type == vr::fourCC("mdat")) return o + (size == 1 ? 16 : 8) <= limit ? o + (size == 1 ? 16 : 8) : o;
+        if (std::find(std::begin(skipped), std::end(skipped), type) == std::end(skipped)) break;
+        if (size < 8 || size > limit - o) break;
+        o += size;
+    }
+    return o;
+}
+
+std::optional<PcmGap> pcmGapSample(const MovScanSettings& settings, uint64_t gapStart, uint64_t gap) {
+    if (settings.audioCodec != kSowt && settings.audioCodec != kTwos) return std::nullopt;
+    // A gap smaller than the other tracks' share holds no audio.
+    if (gap < settings.sampleSkip) return std::nullopt;
+    uint64_t bytes = gap - settings.sampleSkip;
+    uint32_t perFrame = settings.pcmBytesPerFrame ? settings.pcmBytesPerFrame : 4;
+    return PcmGap{Sample(Sample::PCM, gapStart, bytes), uint32_t(bytes / perFrame)};
+}
+
+void addChunkRun(std::vector<ChunkRun>& runs, uint32_t chunk, uint32_t n) {
+    if (runs.empty() || runs.back().samplesPerChunk != n) runs.push_back(ChunkRun{chunk, n});
+}
+
+MovScan::MovScan(const vr::MappedFile& file, MovScanSettings settings, NalAcceptor accept,
+                 WorkerControl control, std::function<void(int32_t)> progress)
+    : file_(file), settings_(std::move(settings)), accept_(std::move(accept)), control_(std::move(control)),
+      progress_(std::move(progress)) {}
+
+void MovScan::searchLeadingAac() {
+    // The region before the first video chunk is searched once, as soon as a
+    // counted video sample exists and no audio has been found.
+    if (leadingSearched_ || audioSampleCount != 0 || videoSampleCount == 0) return;
+    leadingSearched_ = true;
+    // The file's own leading boxes and mdat header are not audio.
+    const uint64_t start = leadingMediaStart(file_, firstVideoOffset_);
+    std::vector<Sample> frames = analyseAACInRegion(file_, start, firstVideoOffset_ - start,
+                                                    settings_.aacConfig.data(), settings_.aacConfig.size());
+    if (frames.empty()) return;
+    addChunkRun(audioRuns, ++audioChunkNumber_, uint32_t(frames.size()));
+    audioSampleCount += frames.size();
+    sampleArray.insert(sampleArray.begin(), std::move(frames));
+}
+
+void MovScan::searchGap(uint64_t gapStart, uint64_t gap) {
+    if (settings_.audioCodec == kAac) {
+        searchLeadingAac();
+        std::vector<Sample> frames = analyseAACInRegion(file_, gapStart, gap, settings_.aacConfig.data(),
+                                                        settings_.aacConfig.size());
+        if (frames.empty()) return;
+        addChunkRun(audioRuns, ++audioChunkNumber_, uint32_t(frames.size()));
+        audioSampleCount += frames.size();
+        sampleArray.push_back(std::move(frames));
+        return;
+    }
+    std::optional<PcmGap> pcm = pcmGapSample(settings_, gapStart, gap);
+    if (!pcm) return;
+    addChunkRun(audioRuns, ++audioChunkNumber_, pcm->frames);
+    ++audioSampleCount;
+    sampleArray.push_back(SampleChunk{std::move(pcm->sample)});
+}
+
+bool MovScan::run() {
+    const uint64_t n = file_.size();
+    uint64_t o = 0;
+    while (o < n) {
+        if (control_.stopRequested && control_.stopRequested()) return false;
+        if (control_.waitWhilePaused) control_.waitWhilePaused();
+        if (progress_) progress_(int32_t(o * 100 / n));
+        SampleChunk group;
+        uint32_t nalCount = 0, sampleCount = 0;
+        int32_t units = followNalChain(o, n, settings_.h265, accept_, control_, group, nalCount, sampleCount);
+        if (units < 3) {
+            ++o;
+            continue;
+        }
+        if (videoChunkCount > 0) searchGap(lastVideoEnd_, group.front().sampleOffset - lastVideoEnd_);
+        else firstVideoOffset_ = group.front().sampleOffset;
+        ++videoChunkCount;
+        videoSampleCount += sampleCount;
+        addChunkRun(videoRuns, uint32_t(videoChunkCount), sampleCount);
+        lastVideoEnd_ = group.back().sampleOffset + group.back().sampleSize;
+        o = lastVideoEnd_;
+        sampleArray.push_back(std::move(group));
+    }
+    return true;
+}

@@ -1,0 +1,270 @@
+#include "RepairFile.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "AudioSampleDescriptionEntery.h"
+#include "BufferedWriter.h"
+#include "FileHandle.h"
+#include "Log.h"
+#include "Mdia.h"
+#include "Minf.h"
+#include "Moov.h"
+#include "MovMediaWriter.h"
+#include "NALU.h"
+#include "RepairError.h"
+#include "RepairTexts.h"
+#include "SampleToChunkEntery.h"
+#include "Stbl.h"
+#include "Stsc.h"
+#include "Trak.h"
+
+namespace {
+
+constexpr uint64_t kCodecH264 = 1001;
+constexpr uint64_t kCodecH265 = 1002;
+constexpr uint64_t kAudioSowt = 1003;
+constexpr uint64_t kAudioTwos = 1004;
+constexpr size_t kNalWindow = 50;
+
+NalUnitFacts factsOf(const NALU& n) {
+    NalUnitFacts f;
+    f.nalSize = n.nalSize;
+    f.NALType = n.NALType;
+    f.sliceType = n.sliceType;
+    f.frameNum = n.frameNum;
+    f.firstMBInSlice = n.firstMBInSlice;
+    if (n.setName) f.setName.assign(n.setName->data(), n.setName->size());
+    return f;
+}
+
+AtomCreationRequest::ChunkList toEntries(const std::vector<ChunkRun>& runs) {
+    AtomCreationRequest::ChunkList list;
+    list.reserve(runs.size());
+    for (const ChunkRun& r : runs)
+        list.push_back(SampleToChunkEntery::initWithFirstChunk(r.firstChunk, r.samplesPerChunk, 1));
+    return list;
+}
+
+}  // namespace
+
+RepairFile::RepairFile() = default;
+
+void RepairFile::sendErrorWithCode(int32_t code, const std::string& errorReason) { control_.fail(code, errorReason); }
+
+void RepairFile::fail(int32_t code, const std::string& reason, const std::string& logText) {
+    if (!logText.empty()) vr::logLine(logText);
+    sendErrorWithCode(code, reason);
+    setStopflag(true);
+}
+
+void RepairFile::sendInfoToUIVideoCodec(uint64_t codec, double videoFPS, uint64_t numberOfTracks,
+                                        const std::string& duration) {
+    const char* name = codec == kCodecH264 ? "AVC1" : codec == kCodecH265 ? "HVC1" : "Unknown";
+    char fps[64];
+    std::snprintf(fps, sizeof fps, "%.2f", videoFPS);
+    char tracks[32];
+    std::snprintf(tracks, sizeof tracks, "%lu", static_cast<unsigned long>(numberOfTracks));
+    control_.attribute(kAttributeVideo, name);
+    control_.attribute(kAttributeFps, fps);
+    control_.attribute(kAttributeTrack, tracks);
+    control_.attribute(kAttributeDuration, duration);
+}
+
+void RepairFile::repairMOVWithRefFileAtPath(const std::string& referencePath, const std::string& damagedPath,
+                                            const std::string& outputPath) {
+    repairFileAtPath(damagedPath, outputPath, referencePath);
+    if (stopflag()) return;
+    control_.waitWhilePaused();
+    if (sampleArray_.empty()) {
+        fail(kRepairErrorNoSampleFound, kRepairReasonNoSampleFound, std::string());
+        return;
+    }
+    if (writeSampleAtPath(outputPath, damagedPath)) control_.complete();
+}
+
+void RepairFile::repairFileAtPath(const std::string& damagedPath, const std::string&,
+                                  const std::string& referencePath) {
+    if (!vr::isReadableFile(referencePath)) {
+        fail(kRepairErrorHealthyFileUnreadable, kRepairReasonHealthyFileUnreadable, std::string());
+        return;
+    }
+    if (!vr::isReadableFile(damagedPath)) {
+        fail(kRepairErrorCorruptFileUnreadable, kRepairReasonCorruptFileUnreadable, std::string());
+        return;
+    }
+    control_.startTask(kTaskAnalyzingVideoFile);
+    healthyFile_ = File::parseFileAtPath(referencePath);
+    if (!healthyFile_->moov()) {
+        if (damagedPath == referencePath) {
+            control_.moveBackToSelectReferenceFile();
+            setStopflag(true);
+        } else {
+            fail(kRepairErrorInvalidHealthyFile, kRepairReasonInvalidHealthyFile, std::string());
+        }
+        return;
+    }
+    corruptFile_ = File::initWithFileType(2, damagedPath);
+    analysisMdatOfFile(*corruptFile_, healthyFile_->videoCodec(), healthyFile_->audioCodec());
+}
+
+void RepairFile::analysisMdatOfFile(const File& damaged, uint64_t videoCodec, uint64_t audioCodec) {
+    if (videoCodec != kCodecH264 && videoCodec != kCodecH265) {
+        fail(kRepairErrorCodecNotSupported, kRepairReasonCodecNotSupported, std::string());
+        return;
+    }
+    analyseDataForAVC1AndHVC1InFile(damaged, audioCodec);
+}
+
+MovScanSettings RepairFile::scanSettings(uint64_t audioCodec) const {
+    const File& ref = *healthyFile_;
+    MovScanSettings s;
+    s.h265 = ref.videoCodec() == kCodecH265;
+    s.audioCodec = audioCodec;
+    s.sampleSkip = ref.numberOfTracks() >= 3 ? ref.getSampleSkip() : 0;
+    if ((audioCodec == kAudioSowt || audioCodec == kAudioTwos) && ref.audioDecoder()) {
+        // Bytes of one sample frame of the reference's PCM entry.
+        const AudioSampleDescriptionEntery& a = *ref.audioDecoder();
+        uint32_t perFrame = a.bytesPerFrame;
+        if (perFrame == 0) perFrame = uint32_t(a.numberOfChannels) * ((a.sampleSize + 7u) / 8u);
+        if (perFrame != 0) s.pcmBytesPerFrame = perFrame;
+    }
+    if (const uint8_t* info = ref.decoderSpecificInfo())
+        s.aacConfig.assign(info, info + ref.decoderSpecificInfoLength());
+    return s;
+}
+
+void RepairFile::analyseDataForAVC1AndHVC1InFile(const File& damaged, uint64_t audioCodec) {
+    damaged_ = vr::MappedFile::open(damaged.filePath());
+    if (!damaged_) {
+        fail(kRepairErrorCorruptFileUnreadable, kRepairReasonCorruptFileUnreadable,
+             "cannot read the damaged file " + damaged.filePath());
+        return;
+    }
+    damaged_->adviseSequential();
+    sampleArray_.clear();
+
+    const File& ref = *healthyFile_;
+    const uint32_t width = uint8_t(ref.AVCOneNaluSizeLength());
+    const bool h265 = ref.videoCodec() == kCodecH265;
+    std::shared_ptr<::SPS> sps;
+    std::shared_ptr<::PPS> pps;
+    std::shared_ptr<::SPS_265> sps265;
+    std::shared_ptr<::PPS_265> pps265;
+    std::shared_ptr<::VPS_265> vps;
+    if (h265) {
+        sps265 = ref.SPS265();
+        pps265 = ref.PPS265();
+        vps = ref.VPS();
+        if (!sps265 || !pps265 || !vps) {
+            fail(kRepairErrorHeaderCorrupted, kRepairReasonHeaderCorrupted, std::string());
+            return;
+        }
+    } else {
+        sps = ref.SPS();
+        pps = ref.PPS();
+        if (!sps || !pps) {
+            fail(kRepairErrorHeaderCorrupted, kRepairReasonHeaderCorrupted, std::string());
+            return;
+        }
+    }
+
+    videoSampleCount_ = 0;
+    control_.startTask(kTaskLocatingForks);
+
+    const vr::MappedFile& file = *damaged_;
+    NALU unit;
+    NalAcceptor accept = [&](uint64_t offset) -> std::optional<NalUnitFacts> {
+        uint8_t window[kNalWindow];
+        file.window(offset, window, kNalWindow);
+        unit = NALU();
+        bool ok = h265 ? unit.readBytesForHVC(window, kNalWindow, width, vps.get(), sps265.get(), pps265.get())
+                       : unit.readBytesForAVC(window, kNalWindow, width, sps.get(), pps.get());
+        if (!ok) return std::nullopt;
+        return factsOf(unit);
+    };
+    WorkerControl control{[this] { return stopflag(); }, [this] { control_.waitWhilePaused(); }};
+    MovScan scan(file, scanSettings(audioCodec), accept, control, [this](int32_t p) { control_.progress(p); });
+    if (!scan.run()) return;
+
+    videoSampleCount_ = scan.videoSampleCount;
+    sampleArray_ = std::move(scan.sampleArray);
+    audioRequest_ = AtomCreationRequest();
+    audioRequest_.setRequestType(1);
+    audioRequest_.setStscEntries(toEntries(scan.audioRuns));
+    videoRequest_ = AtomCreationRequest();
+    videoRequest_.setRequestType(2);
+    videoRequest_.setStscEntries(toEntries(scan.videoRuns));
+}
+
+bool RepairFile::writeSampleAtPath(const std::string& outputPath, const std::string& damagedPath) {
+    if (!damaged_) {
+        damaged_ = vr::MappedFile::open(damagedPath);
+        if (!damaged_) {
+            fail(kRepairErrorCorruptFileUnreadable, kRepairReasonCorruptFileUnreadable,
+                 "cannot read the damaged file " + damagedPath);
+            return false;
+        }
+    }
+    std::optional<vr::FileHandle> output = vr::FileHandle::create(outputPath);
+    if (!output) {
+        fail(kRepairErrorCanNotRepair, kRepairReasonCanNotRepair, "cannot create the working file " + outputPath);
+        return false;
+    }
+
+    control_.startTask(kTaskWritingForks);
+    MovMediaTables tables;
+    bool written;
+    {
+        vr::BufferedWriter writer(*output);
+        written = writeMovMedia(sampleArray_, *damaged_, writer, tables, [this](int32_t p) { control_.progress(p); });
+        written = writer.flush() && written;
+        if (!written) vr::logLine("writing the working file failed: " + writer.lastError());
+    }
+    if (written) {
+        fileSize1_ = tables.fileSize;
+        audioRequest_.setStcoEntries(std::move(tables.audioChunkOffsets));
+        audioRequest_.setStszEntries(std::vector<uint64_t>(tables.audioSampleSizes.begin(), tables.audioSampleSizes.end()));
+        audioRequest_.setTimeScale(healthyFile_->audioTrackTimeScale());
+        audioRequest_.setFPS(healthyFile_->audioFPS());
+        videoRequest_.setStcoEntries(std::move(tables.videoChunkOffsets));
+        videoRequest_.setStszEntries(std::vector<uint64_t>(tables.videoSampleSizes.begin(), tables.videoSampleSizes.end()));
+        videoRequest_.setTimeScale(healthyFile_->videoTrackTimeScale());
+        videoRequest_.setFPS(healthyFile_->videoFPS());
+        written = wirteHeaderToFile(*output, outputPath);
+    }
+    if (!written) {
+        // Leave no half-written media behind in a regular file.
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(outputPath, ec)) output->truncate(0);
+        fail(kRepairErrorCanNotRepair, kRepairReasonCanNotRepair, std::string());
+        return false;
+    }
+    return true;
+}
+
+bool RepairFile::wirteHeaderToFile(vr::FileHandle& output, const std::string& outputPath) {
+    // The rebuild of a twos track writes the reference's own sample-to-chunk
+    // table; give it the chunks found here, which rarely match the reference's.
+    if (healthyFile_->audioCodec() == kAudioTwos && !audioRequest_.stscEntries().empty()) {
+        std::shared_ptr<Trak> audio = healthyFile_->moov()->getTrakWithType(2);
+        const std::shared_ptr<Stbl>* stbl = nullptr;
+        if (audio && audio->mdia() && audio->mdia()->minf()) stbl = &audio->mdia()->minf()->stbl();
+        if (stbl && *stbl && (*stbl)->stsc()) (*stbl)->stsc()->SampleToChunkTable = audioRequest_.stscEntries();
+    }
+    File out(3, outputPath);
+    out.setMoov(healthyFile_->createMoovHeaderWithVideoRequest(videoRequest_, audioRequest_));
+    if (!out.moov()) {
+        vr::logLine("the movie header could not be rebuilt from the reference");
+        return false;
+    }
+    sendInfoToUIVideoCodec(healthyFile_->videoCodec(), healthyFile_->videoFPS(), out.numberOfTracks(),
+                           out.durationOfFile());
+    uint8_t header[16];
+    makeMdatHeader(fileSize1_, header);
+    if (!output.writeAt(0, header, sizeof header) || !out.writeToFileHandle(output)) {
+        vr::logLine("writing the working file failed: " + output.lastError());
+        return false;
+    }
+    return true;
+}

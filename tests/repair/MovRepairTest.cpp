@@ -1,0 +1,426 @@
+// End-to-end repairs of generated camera-like recordings, judged by ffmpeg, and
+// the reporting contract of the movie repairer.
+#include "MovTestSupport.h"
+#include "RepairFile.h"
+#include "RepairTexts.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+using movtest::mediaPath;
+using movtest::run;
+
+namespace {
+
+// Everything a repair reports, in order.
+class RecordingDelegate : public RepairFileDelegate {
+public:
+    struct Event {
+        std::string kind;  // task, progress, attribute, complete, error, reference
+        std::string text;
+        int32_t value = 0;
+    };
+    void repairFileDidStartPerformingTask(const std::string& task) override {
+        events.push_back({"task", task});
+        if (onTask) onTask(task);
+    }
+    void repairFileCurrentTaskProgress(int32_t p) override {
+        events.push_back({"progress", "", p});
+        if (onProgress) onProgress(p);
+    }
+    void repairFileDidFailWithError(const RepairError& e) override {
+        events.push_back({"error", e.reason(), e.code()});
+        EXPECT_EQ(e.domain(), "com.zorvel.videorepair");
+        EXPECT_EQ(e.userInfo().size(), 1u);
+    }
+    void repairFileDidComplete() override { events.push_back({"complete"}); }
+    void repairFileAttribute(const std::string& k, const std::string& v) override {
+        events.push_back({"attribute", k + "=" + v});
+    }
+    void moveBackToSelectReferenceFile() override { events.push_back({"reference"}); }
+
+    // The events without progress reports.
+    std::vector<std::string> summary() const {
+        std::vector<std::string> s;
+        for (const Event& e : events) {
+            if (e.kind == "progress") continue;
+            s.push_back(e.kind == "error" ? "error " + std::to_string(e.value)
+                                          : e.text.empty() ? e.kind : e.kind + " " + e.text);
+        }
+        return s;
+    }
+    int count(const std::string& kind) const {
+        return int(std::count_if(events.begin(), events.end(), [&](const Event& e) { return e.kind == kind; }));
+    }
+
+    std::vector<Event> events;
+    std::function<void(const std::string&)> onTask;
+    std::function<void(int32_t)> onProgress;
+};
+
+struct Repair {
+    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    RepairFile repair;
+    Repair() { repair.setDelegate(delegate); }
+    void run(const std::string& reference, const std::string& damaged, const std::string& output) {
+        repair.repairMOVWithRefFileAtPath(reference, damaged, output);
+    }
+};
+
+enum class Damage { MoovRemoved, CutAt70, MoovZeroed };
+const char* damageName(Damage d) {
+    return d == Damage::MoovRemoved ? "moov_removed" : d == Damage::CutAt70 ? "cut_at_70" : "moov_zeroed";
+}
+
+std::vector<uint8_t> damaged(const std::vector<uint8_t>& original, Damage d) {
+    std::vector<movtest::Box> boxes = movtest::topLevelBoxes(original);
+    auto find = [&](const char* type) {
+        for (const auto& b : boxes)
+            if (b.type == type) return b;
+        ADD_FAILURE() << "no " << type;
+        return movtest::Box{};
+    };
+    std::vector<uint8_t> out = original;
+    switch (d) {
+    case Damage::MoovRemoved:
+        out.resize(find("moov").offset);
+        break;
+    case Damage::CutAt70: {
+        movtest::Box mdat = find("mdat");
+        out.resize(original.size() * 7 / 10);
+        std::memset(out.data() + mdat.offset, 0, 4);
+        break;
+    }
+    case Damage::MoovZeroed:
+        std::memset(out.data() + find("moov").offset, 0, 8);
+        break;
+    }
+    return out;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        out.push_back(text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return out;
+}
+
+// Hash column of ffmpeg's framemd5 of the first video stream, every decoded
+// frame in output order whatever the edit list says.
+std::vector<std::string> videoFrameHashes(const std::string& path) {
+    auto r = run({"ffmpeg", "-nostdin", "-v", "error", "-ignore_editlist", "1", "-i", path, "-map", "0:v:0",
+                  "-vsync", "passthrough", "-f", "framemd5", "-"});
+    std::vector<std::string> hashes;
+    for (const std::string& line : lines(r.out))
+        if (!line.empty() && line[0] != '#') hashes.push_back(line.substr(line.rfind(',') + 1));
+    return hashes;
+}
+
+// MD5 of every audio packet, in order.
+std::vector<std::string> audioPacketHashes(const std::string& path) {
+    auto r = run({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries", "packet=data_hash",
+                  "-show_data_hash", "MD5", "-of", "csv=p=0", path});
+    std::vector<std::string> hashes;
+    size_t pos = 0;
+    while ((pos = r.out.find("MD5:", pos)) != std::string::npos) {
+        hashes.push_back(r.out.substr(pos + 4, 32));
+        pos += 36;
+    }
+    return hashes;
+}
+
+std::string decodedAudio(const std::string& path) {
+    return run({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0:a:0", "-f", "s16le", "-"}).out;
+}
+
+double videoDuration(const std::string& path) {
+    auto r = run({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "stream=duration", "-of",
+                  "csv=p=0", path});
+    return std::atof(r.out.c_str());
+}
+
+bool isSubsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
+    size_t j = 0;
+    for (const std::string& h : part) {
+        while (j < whole.size() && whole[j] != h) ++j;
+        if (j == whole.size()) return false;
+        ++j;
+    }
+    return true;
+}
+
+enum class Audio { None, Aac, Pcm };
+struct Family {
+    const char* name;
+    const char* original;
+    const char* reference;
+    Audio audio;
+};
+
+void PrintTo(const Family& f, std::ostream* os) { *os << f.name; }
+
+// ffmpeg's decode run, less the null muxer's complaints about timestamps (the
+// composition offsets of B-frame streams are the reference's).
+std::string decodeErrors(const std::string& path) {
+    auto r = run({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "0", "-f", "null", "-"});
+    std::string errors;
+    for (const std::string& line : lines(r.err)) {
+        if (line.rfind("[null @", 0) == 0 && line.find("non monotonically increasing dts") != std::string::npos)
+            continue;
+        errors += line + "\n";
+    }
+    if (r.status != 0) errors += "exit status " + std::to_string(r.status);
+    return errors;
+}
+
+class MovRepairFamily : public ::testing::TestWithParam<Family> {};
+
+TEST_P(MovRepairFamily, RepairedFileHoldsTheOriginalsMedia) {
+    const Family& f = GetParam();
+    const std::string original = mediaPath(f.original), reference = mediaPath(f.reference);
+    const std::vector<uint8_t> bytes = movtest::readFile(original);
+    ASSERT_FALSE(bytes.empty()) << original;
+    const std::vector<std::string> originalFrames = videoFrameHashes(original);
+    ASSERT_GT(originalFrames.size(), 60u);
+    const double frameTime = videoDuration(original) / double(originalFrames.size());
+
+    for (Damage d : {Damage::MoovRemoved, Damage::CutAt70, Damage::MoovZeroed}) {
+        SCOPED_TRACE(damageName(d));
+        movtest::TempDir dir;
+        const std::string broken = dir.file(std::string("broken_") + f.original), out = dir.file("repaired.mov");
+        movtest::writeFile(broken, damaged(bytes, d));
+        Repair r;
+        r.run(reference, broken, out);
+        ASSERT_EQ(r.delegate->count("complete"), 1) << ::testing::PrintToString(r.delegate->summary());
+        EXPECT_EQ(r.delegate->count("error"), 0);
+
+        EXPECT_EQ(decodeErrors(out), "");
+
+        const std::vector<std::string> frames = videoFrameHashes(out);
+        if (d == Damage::CutAt70) {
+            EXPECT_GE(frames.size(), originalFrames.size() / 2);
+            EXPECT_LT(frames.size(), originalFrames.size());
+            EXPECT_TRUE(isSubsequence(frames, originalFrames));
+        } else {
+            EXPECT_EQ(frames, originalFrames);
+            EXPECT_NEAR(videoDuration(out), videoDuration(original), frameTime * 1.01);
+        }
+        EXPECT_NEAR(videoDuration(out), double(frames.size()) * frameTime, frameTime * 1.01);
+
+        if (f.audio == Audio::Aac) {
+            std::vector<std::string> want = audioPacketHashes(original), got = audioPacketHashes(out);
+            ASSERT_LE(got.size(), want.size());
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), want.begin()));
+            // Only the audio after the last video chunk is lost (at most one chunk).
+            EXPECT_GE(got.size() + (d == Damage::CutAt70 ? want.size() * 4 / 10 : 30), want.size());
+        } else if (f.audio == Audio::Pcm) {
+            std::string want = decodedAudio(original), got = decodedAudio(out);
+            ASSERT_LE(got.size(), want.size());
+            EXPECT_TRUE(want.compare(0, got.size(), got) == 0);
+            EXPECT_GE(got.size() * (d == Damage::CutAt70 ? 2 : 10), want.size() * (d == Damage::CutAt70 ? 1 : 8));
+        } else {
+            EXPECT_TRUE(audioPacketHashes(out).empty());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Recordings, MovRepairFamily,
+    ::testing::Values(Family{"h264_aac", "h264_aac_orig.mp4", "h264_aac_ref.mp4", Audio::Aac},
+                      Family{"h264_bframes_aac", "h264b_aac_orig.mp4", "h264b_aac_ref.mp4", Audio::Aac},
+                      Family{"h264_inband_headers", "h264inband_aac_orig.mp4", "h264inband_aac_ref.mp4", Audio::Aac},
+                      Family{"h264_quiet_mono_aac", "h264_quietmono_orig.mp4", "h264_quietmono_ref.mp4", Audio::Aac},
+                      Family{"h265_aac", "h265_aac_orig.mp4", "h265_aac_ref.mp4", Audio::Aac},
+                      Family{"h264_sowt", "h264_sowt_orig.mov", "h264_sowt_ref.mov", Audio::Pcm},
+                      Family{"h264_twos", "h264_twos_orig.mov", "h264_twos_ref.mov", Audio::Pcm},
+                      Family{"h264_video_only", "h264_orig.m4v", "h264_ref.m4v", Audio::None}),
+    [](const ::testing::TestParamInfo<Family>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+using Summary = std::vector<std::string>;
+
+// A camera-like recording whose moov was cut off, written into dir.
+std::string brokenRecording(const movtest::TempDir& dir, const char* original = "h264_aac_orig.mp4") {
+    std::string path = dir.file(std::string("broken_") + original);
+    movtest::writeFile(path, damaged(movtest::readFile(mediaPath(original)), Damage::MoovRemoved));
+    return path;
+}
+
+const std::string kAnalyzing = std::string("task ") + kTaskAnalyzingVideoFile;
+const std::string kLocating = std::string("task ") + kTaskLocatingForks;
+const std::string kWriting = std::string("task ") + kTaskWritingForks;
+
+// A repair that ends in a failure report (or the reference request): the
+// reports, the stop flag set, and no working file.
+struct FailureCase {
+    const char* name;
+    std::string reference, damaged;
+    Summary expected;
+};
+template <size_t N>
+void expectFailures(const movtest::TempDir& dir, const FailureCase (&cases)[N]) {
+    for (const FailureCase& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        Repair r;
+        r.run(tc.reference, tc.damaged, dir.file("out.mov"));
+        EXPECT_EQ(r.delegate->summary(), tc.expected);
+        EXPECT_TRUE(r.repair.stopflag());
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out.mov")));
+    }
+}
+
+TEST(MovRepairContract, MissingFiles) {
+    movtest::TempDir dir;
+    const std::string broken = brokenRecording(dir), ref = mediaPath("h264_aac_ref.mp4");
+    const FailureCase cases[] = {
+        {"reference_missing", dir.file("nothing.mp4"), broken, {"error 105"}},
+        {"damaged_missing", ref, dir.file("nothing.mp4"), {"error 104"}},
+        {"both_missing", dir.file("a.mp4"), dir.file("b.mp4"), {"error 105"}},
+    };
+    expectFailures(dir, cases);
+}
+
+TEST(MovRepairContract, ReferenceAndScanFailures) {
+    movtest::TempDir dir;
+    const std::string broken = brokenRecording(dir);
+    // A reference whose avcC lists no SPS.
+    std::vector<uint8_t> noSps = movtest::readFile(mediaPath("h264_aac_ref.mp4"));
+    auto avcC = std::search(noSps.begin(), noSps.end(), std::begin("avcC"), std::begin("avcC") + 4);
+    ASSERT_NE(avcC, noSps.end());
+    avcC[4 + 5] = 0xE0;
+    movtest::writeFile(dir.file("nosps.mp4"), noSps);
+
+    const FailureCase cases[] = {
+        {"hev1_reference", mediaPath("h265_hev1.mp4"), broken, {kAnalyzing, "error 103"}},
+        {"reference_without_sps", dir.file("nosps.mp4"), broken, {kAnalyzing, "error 106"}},
+        {"other_reference_without_moov", brokenRecording(dir, "h264b_aac_orig.mp4"), broken,
+         {kAnalyzing, "error 102"}},
+        {"own_reference_without_moov", broken, broken, {kAnalyzing, "reference"}},
+        // Default interleaving: single packets, no run of three units.
+        {"per_packet_interleaving", mediaPath("h264_packets.mp4"), mediaPath("h264_packets.mp4"),
+         {kAnalyzing, kLocating, "error 101"}},
+    };
+    expectFailures(dir, cases);
+}
+
+TEST(MovRepairContract, SuccessfulRunReportsInOrder) {
+    movtest::TempDir dir;
+    const std::string broken = brokenRecording(dir);
+    Repair r;
+    r.run(mediaPath("h264_aac_ref.mp4"), broken, dir.file("out.mov"));
+    EXPECT_EQ(r.delegate->summary(),
+              (Summary{kAnalyzing, kLocating, kWriting, "attribute video=AVC1", "attribute fps=30.00",
+                       "attribute track=2", "attribute duration=0:0:4", "complete"}));
+    // Progress: per scan step from 0, never above 99, then per written chunk.
+    std::vector<int32_t> scan, write;
+    std::vector<int32_t>* phase = nullptr;
+    for (const auto& e : r.delegate->events) {
+        if (e.kind == "task") phase = e.text == kTaskLocatingForks ? &scan : e.text == kTaskWritingForks ? &write : nullptr;
+        if (e.kind == "progress") {
+            ASSERT_NE(phase, nullptr);
+            phase->push_back(e.value);
+        }
+    }
+    ASSERT_FALSE(scan.empty());
+    ASSERT_FALSE(write.empty());
+    EXPECT_EQ(scan.front(), 0);
+    EXPECT_TRUE(std::is_sorted(scan.begin(), scan.end()));
+    EXPECT_LE(scan.back(), 99);
+    const size_t chunks = r.repair.sampleArray().size();
+    ASSERT_EQ(write.size(), chunks);
+    for (size_t i = 0; i < chunks; ++i) EXPECT_EQ(write[i], int32_t(i * 100 / chunks));
+
+    // The output: a 64-bit mdat of 16 + M bytes, then the moov, nothing else.
+    std::vector<uint8_t> out = movtest::readFile(dir.file("out.mov"));
+    std::vector<movtest::Box> boxes = movtest::topLevelBoxes(out);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].type, "mdat");
+    EXPECT_EQ(boxes[0].size, r.repair.fileSize1());
+    EXPECT_EQ(boxes[1].type, "moov");
+    EXPECT_EQ(boxes[1].offset + boxes[1].size, out.size());
+}
+
+TEST(MovRepairContract, StopAndPause) {
+    movtest::TempDir dir;
+    const std::string broken = brokenRecording(dir), ref = mediaPath("h264_aac_ref.mp4");
+    Repair plain;
+    plain.run(ref, broken, dir.file("plain.mov"));
+    ASSERT_EQ(plain.delegate->count("complete"), 1);
+    const std::vector<uint8_t> expected = movtest::readFile(dir.file("plain.mov"));
+
+    {
+        SCOPED_TRACE("stop during the scan: no further report");
+        Repair r;
+        int steps = 0;
+        r.delegate->onProgress = [&](int32_t) {
+            if (++steps == 100) r.repair.setStopflag(true);
+        };
+        r.run(ref, broken, dir.file("stopped.mov"));
+        EXPECT_EQ(r.delegate->summary(), (Summary{kAnalyzing, kLocating}));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("stopped.mov")));
+    }
+    {
+        SCOPED_TRACE("stop during writing: the file is finished and completion sent");
+        Repair r;
+        r.delegate->onTask = [&](const std::string& t) {
+            if (t == kTaskWritingForks) r.repair.setStopflag(true);
+        };
+        r.run(ref, broken, dir.file("written.mov"));
+        EXPECT_EQ(r.delegate->count("complete"), 1);
+        EXPECT_EQ(r.delegate->count("attribute"), 4);
+        EXPECT_EQ(movtest::readFile(dir.file("written.mov")), expected);
+    }
+    {
+        SCOPED_TRACE("pause during the scan: resumes where it stopped");
+        Repair r;
+        r.repair.setPauseInterval(std::chrono::milliseconds(1));
+        std::thread resume;
+        size_t eventsAtPause = 0;
+        int steps = 0;
+        r.delegate->onProgress = [&](int32_t) {
+            if (++steps != 500) return;
+            r.repair.setPauseRepairing(true);
+            eventsAtPause = r.delegate->events.size();
+            resume = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                EXPECT_EQ(r.delegate->events.size(), eventsAtPause);
+                r.repair.setPauseRepairing(false);
+            });
+        };
+        r.run(ref, broken, dir.file("paused.mov"));
+        resume.join();
+        EXPECT_EQ(r.delegate->count("complete"), 1);
+        EXPECT_EQ(r.delegate->count("progress"), plain.delegate->count("progress"));
+        EXPECT_EQ(movtest::readFile(dir.file("paused.mov")), expected);
+    }
+}
+
+TEST(MovRepairContract, WorkingFileFailuresAreReported) {
+    movtest::TempDir dir;
+    const std::string broken = brokenRecording(dir), ref = mediaPath("h264_aac_ref.mp4");
+    {
+        SCOPED_TRACE("cannot create");
+        Repair r;
+        r.run(ref, broken, dir.file("no/such/folder/out.mov"));
+        EXPECT_EQ(r.delegate->summary(), (Summary{kAnalyzing, kLocating, "error 107"}));
+    }
+    {
+        SCOPED_TRACE("cannot write");
+        Repair r;
+        r.run(ref, broken, "/dev/full");
+        EXPECT_EQ(r.delegate->summary(), (Summary{kAnalyzing, kLocating, kWriting, "error 107"}));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+// Chain following, sample grouping and the audio gap rules on hand-built streams.
+#include "FakeNalStream.h"
+#include "MovScan.h"
+#include "MovTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using movtest::FakeNalStream;
+
+namespace {
+
+struct Mapped {
+    explicit Mapped(const FakeNalStream& s) {
+        path = dir.file("stream.bin");
+        movtest::writeFile(path, s.bytes);
+        file = *vr::MappedFile::open(path);
+    }
+    movtest::TempDir dir;
+    std::string path;
+    vr::MappedFile file;
+};
+
+struct ExpectedSample {
+    uint64_t offset;
+    uint64_t size;
+};
+
+struct ChainCase {
+    const char* name;
+    bool h265;
+    FakeNalStream stream;
+    int32_t units;
+    uint32_t counted;
+    std::vector<ExpectedSample> samples;
+};
+
+std::vector<ChainCase> chainCases() {
+    std::vector<ChainCase> c;
+    // SPS, PPS and IDR: one picture; the parameter sets are samples of the group
+    // but not counted.
+    c.push_back({"h264_sps_pps_idr", false, FakeNalStream().h264(0x67, 20).h264(0x68, 10).h264(0x65, 500, 7, 0, 0), 3,
+                 1, {{0, 20}, {20, 10}, {30, 500}}});
+    // Two slices of one picture (larger first_mb_in_slice) join; a new frame_num
+    // starts a new sample.
+    c.push_back({"h264_slices_of_one_picture", false,
+                 FakeNalStream().h264(0x65, 300, 7, 0, 0).h264(0x65, 200, 7, 0, 99).h264(0x41, 100, 5, 1, 0), 3, 2,
+                 {{0, 500}, {500, 100}}});
+    // A repeated first_mb_in_slice is a new picture.
+    c.push_back({"h264_same_first_mb", false,
+                 FakeNalStream().h264(0x41, 40, 5, 3, 0).h264(0x41, 40, 5, 3, 0).h264(0x41, 40, 5, 3, 0), 3, 3,
+                 {{0, 40}, {40, 40}, {80, 40}}});
+    // Three SEI units are a chain without a counted sample.
+    c.push_back({"h264_three_sei", false, FakeNalStream().h264(0x06, 12).h264(0x06, 12).h264(0x06, 12), 3, 0,
+                 {{0, 12}, {12, 12}, {24, 12}}});
+    // A unit above 2,199,999 bytes ends the chain before it.
+    c.push_back({"h264_oversized_unit", false,
+                 FakeNalStream().h264(0x41, 50, 5, 0, 0).h264(0x41, 50, 5, 1, 0).h264Cut(0x41, 2200000, 60), 2, 2,
+                 {{0, 50}, {50, 50}}});
+    // A unit cut off by the end of the file is not taken.
+    c.push_back({"h264_unit_past_end_of_file", false,
+                 FakeNalStream().h264(0x41, 50, 5, 0, 0).h264(0x41, 50, 5, 1, 0).h264(0x41, 50, 5, 2, 0)
+                     .h264Cut(0x41, 5000, 100),
+                 3, 3, {{0, 50}, {50, 50}, {100, 50}}});
+    // A unit ending exactly at the end of the file is taken.
+    c.push_back({"h264_unit_ending_at_end_of_file", false,
+                 FakeNalStream().h264(0x41, 50, 5, 0, 0).h264(0x41, 50, 5, 1, 0).h264(0x41, 64, 5, 2, 0), 3, 3,
+                 {{0, 50}, {50, 50}, {100, 64}}});
+    // H.265 VPS, SPS, PPS, SEI and a slice: one counted picture.
+    c.push_back({"h265_parameter_sets_and_slice", true,
+                 FakeNalStream().h265(32, 24).h265(33, 60).h265(34, 10).h265(39, 30).h265(19, 800), 5, 1,
+                 {{0, 24}, {24, 60}, {84, 10}, {94, 30}, {124, 800}}});
+    // Two single-segment pictures of one type are two samples; a dependent
+    // segment joins its picture; an unspecified unit after a slice joins it.
+    c.push_back({"h265_pictures_and_segments", true,
+                 FakeNalStream().h265(1, 100, 1).h265(1, 100, 1).h265(1, 50, 0).h265(48, 20), 4, 2,
+                 {{0, 100}, {100, 170}}});
+    // Unnamed units (type 36) are samples of the group but not pictures.
+    c.push_back({"h265_unnamed_unit", true, FakeNalStream().h265(19, 100, 1).h265(36, 8).h265(1, 90, 1), 3, 2,
+                 {{0, 100}, {100, 8}, {108, 90}}});
+    return c;
+}
+
+TEST(MovChain, FollowsAndGroupsUnits) {
+    for (const ChainCase& tc : chainCases()) {
+        SCOPED_TRACE(tc.name);
+        Mapped m(tc.stream);
+        SampleChunk group;
+        uint32_t nalCount = 0, counted = 0;
+        int32_t units = followNalChain(0, m.file.size(), tc.h265, movtest::fakeAcceptor(m.file, tc.h265), {},
+                                       group, nalCount, counted);
+        EXPECT_EQ(units, tc.units);
+        EXPECT_EQ(nalCount, uint32_t(tc.units));
+        EXPECT_EQ(counted, tc.counted);
+        ASSERT_EQ(group.size(), tc.samples.size());
+        for (size_t i = 0; i < group.size(); ++i) {
+            EXPECT_EQ(group[i].sampleOffset, tc.samples[i].offset) << i;
+            EXPECT_EQ(group[i].sampleSize, tc.samples[i].size) << i;
+            EXPECT_EQ(group[i].sampleType, tc.h265 ? Sample::H265 : Sample::H264);
+        }
+    }
+}
+
+TEST(MovChain, StopMakesNoChainAndPauseIsHonouredPerUnit) {
+    FakeNalStream s;
+    s.h264(0x41, 50, 5, 0, 0).h264(0x41, 50, 5, 1, 0).h264(0x41, 50, 5, 2, 0);
+    Mapped m(s);
+    int pauses = 0;
+    WorkerControl counting{[] { return false; }, [&] { ++pauses; }};
+    SampleChunk group;
+    uint32_t n = 0, c = 0;
+    EXPECT_EQ(followNalChain(0, m.file.size(), false, movtest::fakeAcceptor(m.file, false), counting, group, n, c), 3);
+    EXPECT_EQ(pauses, 3);
+
+    WorkerControl stopped{[] { return true; }, {}};
+    group.clear();
+    EXPECT_EQ(followNalChain(0, m.file.size(), false, movtest::fakeAcceptor(m.file, false), stopped, group, n, c), 0);
+}
+
+TEST(MovGap, PcmRules) {
+    struct Case {
+        const char* name;
+        uint64_t codec;
+        uint32_t skip;
+        uint32_t bytesPerFrame;
+        uint64_t gap;
+        bool any;
+        uint64_t size;
+        uint32_t frames;
+    } cases[] = {
+        {"sowt_stereo", 1003, 0, 4, 4000, true, 4000, 1000},
+        {"sowt_mono_uses_frame_size", 1003, 0, 2, 4000, true, 4000, 2000},
+        {"sowt_skip_of_third_track", 1003, 100, 4, 4100, true, 4000, 1000},
+        {"sowt_gap_smaller_than_skip", 1003, 100, 4, 40, false, 0, 0},
+        {"twos_like_sowt", 1004, 100, 4, 4100, true, 4000, 1000},
+        {"twos_gap_smaller_than_skip", 1004, 100, 4, 40, false, 0, 0},
+        {"pcm_empty_gap", 1004, 0, 4, 0, true, 0, 0},
+        {"aac_is_not_pcm", 1002, 0, 4, 4000, false, 0, 0},
+        {"no_audio", 0, 0, 4, 4000, false, 0, 0},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        MovScanSettings s;
+        s.audioCodec = tc.codec;
+        s.sampleSkip = tc.skip;
+        s.pcmBytesPerFrame = tc.bytesPerFrame;
+        std::optional<PcmGap> g = pcmGapSample(s, 777, tc.gap);
+        ASSERT_EQ(g.has_value(), tc.any);
+        if (!g) continue;
+        EXPECT_EQ(g->sample.sampleType, Sample::PCM);
+        EXPECT_EQ(g->sample.sampleOffset, 777u);
+        EXPECT_EQ(g->sample.sampleSize, tc.size);
+        EXPECT_EQ(g->frames, tc.frames);
+    }
+}
+
+TEST(MovGap, ChunkRunsOnlyOnChange) {
+    std::vector<ChunkRun> runs;
+    addChunkRun(runs, 1, 15);
+    addChunkRun(runs, 2, 15);
+    addChunkRun(runs, 3, 12);
+    addChunkRun(runs, 4, 15);
+    addChunkRun(runs, 5, 15);
+    EXPECT_EQ(runs, (std::vector<ChunkRun>{{1, 15}, {3, 12}, {4, 15}}));
+}
+
+// Leading junk, two video chains with 4000 bytes between them, then trailing audio.
+FakeNalStream twoChains(uint64_t between) {
+    FakeNalStream s;
+    s.gap(10);
+    s.h264(0x67, 20).h264(0x68, 10).h264(0x65, 500, 7, 0, 0).h264(0x41, 100, 5, 1, 0);
+    s.gap(between, 0x11);
+    s.h264(0x41, 100, 5, 2, 0).h264(0x41, 100, 5, 3, 0).h264(0x41, 100, 5, 4, 0);
+    s.gap(300, 0x11);
+    return s;
+}
+
+TEST(MovScan, ChunksRunsAndPcmGaps) {
+    struct Case {
+        const char* name;
+        uint64_t codec;
+        uint32_t bytesPerFrame;
+        uint64_t between;
+        size_t chunks;
+        uint64_t pcmSize;
+        std::vector<ChunkRun> audioRuns;
+    } cases[] = {
+        {"sowt_stereo", 1003, 4, 4000, 3, 4000, {{1, 1000}}},
+        {"sowt_mono", 1003, 2, 4000, 3, 4000, {{1, 2000}}},
+        {"twos", 1004, 4, 4000, 3, 4000, {{1, 1000}}},
+        {"video_only", 0, 4, 4000, 2, 0, {}},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        Mapped m(twoChains(tc.between));
+        MovScanSettings s;
+        s.audioCodec = tc.codec;
+        s.pcmBytesPerFrame = tc.bytesPerFrame;
+        std::vector<int32_t> progress;
+        MovScan scan(m.file, s, movtest::fakeAcceptor(m.file, false), {},
+                     [&](int32_t p) { progress.push_back(p); });
+        ASSERT_TRUE(scan.run());
+        ASSERT_EQ(scan.sampleArray.size(), tc.chunks);
+        EXPECT_EQ(scan.sampleArray[0].size(), 4u);
+        EXPECT_EQ(scan.sampleArray[0][0].sampleOffset, 10u);
+        EXPECT_EQ(scan.sampleArray.back().size(), 3u);
+        EXPECT_EQ(scan.videoSampleCount, 5u);  // IDR and P, then three P
+        EXPECT_EQ(scan.videoRuns, (std::vector<ChunkRun>{{1, 2}, {2, 3}}));
+        EXPECT_EQ(scan.audioRuns, tc.audioRuns);
+        if (tc.chunks == 3) {
+            const SampleChunk& pcm = scan.sampleArray[1];
+            ASSERT_EQ(pcm.size(), 1u);
+            EXPECT_EQ(pcm[0].sampleType, Sample::PCM);
+            EXPECT_EQ(pcm[0].sampleOffset, 640u);
+            EXPECT_EQ(pcm[0].sampleSize, tc.pcmSize);
+        }
+        // One report per step: the leading junk, the chains and the trailing bytes.
+        ASSERT_FALSE(progress.empty());
+        EXPECT_EQ(progress.front(), 0);
+        for (int32_t p : progress) EXPECT_LE(p, 99);
+        EXPECT_EQ(progress.size(), 10u + 1u + tc.between + 1u + 300u);
+    }
+}
+
+TEST(MovScan, EmptyFileAndStop) {
+    FakeNalStream empty;
+    Mapped e(empty);
+    int reports = 0;
+    MovScan none(e.file, {}, movtest::fakeAcceptor(e.file, false), {}, [&](int32_t) { ++reports; });
+    EXPECT_TRUE(none.run());
+    EXPECT_TRUE(none.sampleArray.empty());
+    EXPECT_EQ(reports, 0);
+
+    Mapped m(twoChains(4000));
+    int steps = 0;
+    WorkerControl stopAfterJunk{[&] { return steps >= 5; }, {}};
+    MovScan stopped(m.file, {}, movtest::fakeAcceptor(m.file, false), stopAfterJunk, [&](int32_t) { ++steps; });
+    EXPECT_FALSE(stopped.run());
+    EXPECT_EQ(steps, 5);
+    EXPECT_TRUE(stopped.sampleArray.empty());
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include "WhiteLabelButton.h"
 #include "coreWindow.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -27,7 +28,6 @@ namespace {
 
 using vr::animate;
 using vr::localPath;
-using vr::postToMain;
 
 constexpr int kElapsedTimeMilliseconds = 1000;
 
@@ -54,7 +54,7 @@ void RepairRunReporter::detach() {
 void RepairRunReporter::runEnded() {
     forward([this](Qavo_Video_Repair_AppDelegate& d) {
         const std::uint64_t run = run_;
-        postToMain(&d, [&d, run] { d.repairWorkerEnded(run); });
+        d.runState().mailbox.post([&d, run] { d.repairWorkerEnded(run); });
     });
 }
 
@@ -200,6 +200,8 @@ void Qavo_Video_Repair_AppDelegate::repair(QObject*) {
 // ---- progress display
 
 void Qavo_Video_Repair_AppDelegate::elapsedTimeThread() {
+    // Like a timer of the default run-loop mode: no tick while a modal window is up.
+    if (QApplication::activeModalWidget()) return;
     if (!isPauseRepairing()) {
         ui.elapsedTime->setText(getTimeFormStringForInterval(platform_.clock.secondsSince(scanStartDate().steady)));
         ui.currentstatus->setText(currentPerformingTask());
@@ -288,7 +290,7 @@ void endRun(Qavo_Video_Repair_AppDelegate& d, std::uint64_t run, std::function<v
     if (state.activeRun.load() != run) return;
     d.setRepairing(false);
     d.stopElapsedTimeThread.store(true);
-    postToMain(&d, [&state, run, effect = std::move(effect)] {
+    d.runState().mailbox.post([&state, run, effect = std::move(effect)] {
         if (state.activeRun.load() == run) effect();
     });
 }
@@ -304,7 +306,7 @@ void Qavo_Video_Repair_AppDelegate::repairFileCurrentTaskProgress(std::uint64_t 
 
 void Qavo_Video_Repair_AppDelegate::repairFileAttribute(std::uint64_t run, const QString& key, const QString& value) {
     if (!isActive(repairRun_, run)) return;
-    postToMain(this, [this, run, key, value] {
+    runState().mailbox.post([this, run, key, value] {
         if (!isActive(repairRun_, run)) return;
         QLabel* field = key == QLatin1String("track")      ? ui.tracksField
                         : key == QLatin1String("duration") ? ui.durationField

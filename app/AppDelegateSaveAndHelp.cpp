@@ -31,7 +31,6 @@ namespace {
 using D = Qavo_Video_Repair_AppDelegate;
 
 using vr::localPath;
-using vr::postToMain;
 
 void animateSaving(D& d, bool on) { vr::animate(d.ui.savingAnimation, on); }
 
@@ -92,20 +91,20 @@ void copyLoop(D& d, const std::shared_ptr<SaveCopyOperation>& op, std::chrono::m
         op->waitWhilePaused([&d] { return d.isPauseSaving(); }, pauseInterval);
         if (stepHook) stepHook(i);
         op->shownStep.store(i);
-        if (!op->updatePending.exchange(true)) postToMain(&d, [&d, op] { showCopyStep(d, op); });
+        if (!op->updatePending.exchange(true)) d.runState().mailbox.post([&d, op] { showCopyStep(d, op); });
         const bool copied = op->copyChunk(i);
         if (op->isCancelled()) return;
         if (!copied) {
-            postToMain(&d, [&d, op] { saveFailed(d, op); });
+            d.runState().mailbox.post([&d, op] { saveFailed(d, op); });
             return;
         }
     }
     if (op->isCancelled()) return;
     if (!op->finish()) {
-        postToMain(&d, [&d, op] { saveFailed(d, op); });
+        d.runState().mailbox.post([&d, op] { saveFailed(d, op); });
         return;
     }
-    postToMain(&d, [&d, op] { saveCompleted(d, op); });
+    d.runState().mailbox.post([&d, op] { saveCompleted(d, op); });
 }
 
 void alert(D& d, const QString& title, const QString& message) {
@@ -164,7 +163,7 @@ void Qavo_Video_Repair_AppDelegate::saveFileAtPath(const QString& folder, const 
     savepath = folder + (movFile ? QStringLiteral("/repaired.mov") : QStringLiteral("/repaired.avi"));
     setScanStartDate({platform_.clock.steadyNow(), platform_.clock.wallNow()});
     const QString saved = savepath;
-    postToMain(this, [this, saved] { setSavingTabLabelWithSavePath(saved); });
+    runState().mailbox.post([this, saved] { setSavingTabLabelWithSavePath(saved); });
 
     auto op = std::make_shared<SaveCopyOperation>(localPath(workingPath), localPath(savepath), workingFileSize);
     if (state.saveOperation) state.saveOperation->cancel();
@@ -172,11 +171,11 @@ void Qavo_Video_Repair_AppDelegate::saveFileAtPath(const QString& folder, const 
     // Refuses to leave the screen from here on, also before the queued set-up has run.
     setSavingProgress(true);
     if (!op->open()) {
-        postToMain(this, [this, op] { saveFailed(*this, op); });
+        runState().mailbox.post([this, op] { saveFailed(*this, op); });
         return;
     }
     const int steps = static_cast<int>(std::min<std::uint64_t>(op->chunkCount(), INT_MAX));
-    postToMain(this, [this, op, steps] {
+    runState().mailbox.post([this, op, steps] {
         if (!isCurrent(*this, op)) return;
         ui.saveProgressBarr->setValue(0);
         ui.saveProgressBarr->setMaximum(std::max(steps, 1));

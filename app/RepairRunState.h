@@ -2,6 +2,7 @@
 // State of the repair run and the save that the application delegate keeps beside its own:
 // the run tags, the worker thread of the current repair, the reporter that forwards the
 // engine's reports, the save copy in progress, and the replaceable services.
+#include "MainThreadMailbox.h"
 #include "RepairEngine.h"
 #include "SaveCopy.h"
 
@@ -54,6 +55,8 @@ struct RepairRunState {
     RepairRunState& operator=(const RepairRunState&) = delete;
 
     Qavo_Video_Repair_AppDelegate& owner;
+    // Every hand-over from the repair worker and the save copy to the window.
+    vr::MainThreadMailbox mailbox;
 
     // ---- repair
     RepairEngineFactory engineFactory = makeRepairEngine;

@@ -2,18 +2,11 @@
 // Small helpers shared by the repair run and the save.
 #include <QFile>
 #include <QLabel>
-#include <QMetaObject>
 #include <QMovie>
 #include <string>
 #include <utility>
 
 namespace vr {
-
-// Runs `call` on the receiver's (main) thread, later.
-template <typename F>
-void postToMain(QObject* receiver, F&& call) {
-    QMetaObject::invokeMethod(receiver, std::forward<F>(call), Qt::QueuedConnection);
-}
 
 // Starts or stops the animated image of a view; a stopped one keeps its frame.
 inline void animate(QLabel* view, bool on) {

@@ -37,12 +37,12 @@ TEST_F(RepairRunTest, EachEndingMovesTheWindow) {
     };
     const std::vector<Case> cases = {
         {"complete",
-         {task("Analyzing video file..."), progress(40), attribute("video", "AVC1"), attribute("fps", "30.00"),
+         {scanUntil(1), task("Analyzing video file..."), progress(40), attribute("video", "AVC1"), attribute("fps", "30.00"),
           attribute("track", "2"), attribute("duration", "00:00:04"), attribute("audio", "mp4a"), writeFile(1500),
           complete()},
          "detailsTab", "Repaired Video File Details", false},
-        {"fail", {task("Analyzing video file..."), fail(101)}, "repairingTab", "Repairing Video File", true},
-        {"reference needed", {task("Analyzing video file..."), moveBack()}, "referenceFileTab",
+        {"fail", {scanUntil(1), task("Analyzing video file..."), fail(101)}, "repairingTab", "Repairing Video File", true},
+        {"reference needed", {scanUntil(1), task("Analyzing video file..."), moveBack()}, "referenceFileTab",
          "Select a healthy reference file to repair", false},
     };
     for (const Case& c : cases) {
@@ -57,6 +57,8 @@ TEST_F(RepairRunTest, EachEndingMovesTheWindow) {
         EXPECT_EQ(ui.elapsedTime->text(), "00:00:00");
         EXPECT_EQ(ui.repairingStartTimeField->text(), "13:04:05");
         EXPECT_EQ(ui.repCorruptFilePath->text(), "Corrupted File:" + tmp.path() + "/My Videos/broken clip.MP4");
+        ASSERT_TRUE(repairer->waitUntilAt(1));
+        repairer->open(1);
         ASSERT_TRUE(waitFor([&] { return repairer->finished.load() && !delegate->repairWorkerRunning(); }));
         ASSERT_TRUE(waitFor([&] { return tab() == c.tab && (!c.couldntRepairShown || delegate->couldntRepair->isVisible()); }));
         EXPECT_EQ(families, std::vector<RepairFamily>{RepairFamily::Movie});

@@ -51,8 +51,7 @@ protected:
         delegate->runState().copyStepHook = [this, chunk](std::uint64_t i) {
             reached.store(i);
             if (i != chunk) return;
-            QMetaObject::invokeMethod(delegate.get(), [this] { delegate->stopSaving(delegate->ui.cancelSaveBtn); },
-                                      Qt::QueuedConnection);
+            delegate->runState().mailbox.post([this] { delegate->stopSaving(delegate->ui.cancelSaveBtn); });
             while (!delegate->isPauseSaving()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         };
     }

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMovie>
+#include <QScreen>
 #include <QSettings>
 #include <QThreadPool>
 #include <QTimer>
@@ -130,6 +131,10 @@ void Qavo_Video_Repair_AppDelegate::loadStartUpObjects() {
         splashTimer_->deleteLater();
     }
     if (splashController_) splashController_->close();
+    if (const QScreen* screen = window_->screen()) {
+        const QRect area = screen->availableGeometry();
+        window_->move(area.center() - QPoint(window_->width() / 2, window_->height() / 2));
+    }
     window_->show();
     window_->raise();
     window_->activateWindow();

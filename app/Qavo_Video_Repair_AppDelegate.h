@@ -33,6 +33,7 @@ class SplashScreenWindowController;
 class coreWindow;
 class RepairError;
 struct RepairRunState;
+class UpdateCheck;
 
 class Qavo_Video_Repair_AppDelegate : public QObject {
     Q_OBJECT
@@ -181,6 +182,7 @@ private:
     QMainWindow* window_ = nullptr;
     std::unique_ptr<SplashScreenWindowController> splashController_;
     QPointer<QTimer> splashTimer_;
+    std::shared_ptr<UpdateCheck> updateCheck_;  // made on the first check
     QString repairedFilePath_;
     QString corruptFilePath_;
     QString referenceFilePath_;

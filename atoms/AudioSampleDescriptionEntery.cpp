@@ -9,14 +9,7 @@ std::shared_ptr<AudioSampleDescriptionEntery> AudioSampleDescriptionEntery::init
 }
 
 void AudioSampleDescriptionEntery::readBytes(ByteSpan bytes) {
-    size = be32At(bytes, 0);
-    dataFormat = be32At(bytes, 4);
-    reserved1 = rawU32At(bytes, 8);
-    reserved2 = rawU16At(bytes, 12);
-    dataReferenceIndex = be16At(bytes, 14);
-    version = be16At(bytes, 16);
-    revisionLevel = be16At(bytes, 18);
-    vendor = be32At(bytes, 20);
+    readSampleEntryHead(*this, bytes);
     numberOfChannels = be16At(bytes, 24);
     sampleSize = be16At(bytes, 26);
     compressionID = be16At(bytes, 28);

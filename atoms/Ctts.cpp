@@ -10,10 +10,7 @@ std::shared_ptr<Ctts> Ctts::initCTTSWithBytes(ByteSpan bytes) {
 }
 
 void Ctts::readBytes(ByteSpan bytes) {
-    size = be32At(bytes, 0);
-    type = be32At(bytes, 4);
-    version_Flag = be32At(bytes, 8);
-    numberOfEntries = be32At(bytes, 12);
+    readCountedHead(*this, bytes);
     forEachTableEntry(bytes, 16, 8, numberOfEntries, [&](ByteSpan e) {
         compositionOffsetTable.push_back(CompositionOffsetEntery::initCOEnteryWithBytes(e));
     });
@@ -24,8 +21,7 @@ void Ctts::createWiteableData() {
     size = 16 + 8 * numberOfEntries;
     writeableData.clear();
     writeableData.reserve(size);
-    appendFullBoxHeader(writeableData, size, type, version_Flag);
-    vr::appendBE32(writeableData, numberOfEntries);
+    appendCountedHead(writeableData, *this, type, numberOfEntries, 8);
     for (const CompositionOffsetEntery& e : compositionOffsetTable)
         writeableData.insert(writeableData.end(), e.writeableData.begin(), e.writeableData.end());
 }

@@ -70,6 +70,11 @@ uint64_t Moov::getAudioCodecFormat() const {
     return (c == kCodecMp4a || c == kCodecSowt || c == kCodecTwos) ? c : 0;
 }
 
+SampleDescriptionEntry Moov::getTrackDecoderWith(uint64_t trackType) const {
+    auto t = getTrakWithType(trackType);
+    return t ? t->trackDecoder() : SampleDescriptionEntry();
+}
+
 std::shared_ptr<VideoSampleDescriptionEntery> Moov::getVideoTrackDecoder() const {
     auto v = getTrakWithType(1);
     return v ? v->videoTrackDecoder() : nullptr;

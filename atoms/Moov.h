@@ -28,6 +28,8 @@ public:
     std::shared_ptr<Trak> getTrakWithType(uint64_t trackType) const;
     uint64_t getVideoCodecFormat() const;  // 1001 H.264, 1002 H.265, else 0
     uint64_t getAudioCodecFormat() const;  // 1002, 1003, 1004, else 0
+    // The first sample entry of the first track of the type; monostate without one.
+    SampleDescriptionEntry getTrackDecoderWith(uint64_t trackType) const;
     std::shared_ptr<VideoSampleDescriptionEntery> getVideoTrackDecoder() const;
     std::shared_ptr<AudioSampleDescriptionEntery> getAudioTrackDecoder() const;
     double videoTrackFPS() const;

@@ -19,10 +19,7 @@ std::shared_ptr<Stco> Stco::initWithChunkOffsetTable(std::vector<uint64_t> table
 }
 
 void Stco::readBytes(ByteSpan bytes, bool isCO64) {
-    size = be32At(bytes, 0);
-    type = be32At(bytes, 4);
-    version_Flag = be32At(bytes, 8);
-    numberOfEntries = be32At(bytes, 12);
+    readCountedHead(*this, bytes);
     if (isCO64)
         forEachTableEntry(bytes, 16, 8, numberOfEntries, [&](ByteSpan e) { chunkOffsetTable.push_back(be64At(e, 0)); });
     else
@@ -33,8 +30,7 @@ Bytes Stco::convertSelfToData() const {
     uint32_t count = uint32_t(chunkOffsetTable.size());
     Bytes out;
     out.reserve(16 + size_t(8) * count);
-    appendFullBoxHeader(out, 16 + 8 * count, vr::fourCC("co64"), version_Flag);
-    vr::appendBE32(out, count);
+    appendCountedHead(out, *this, vr::fourCC("co64"), count, 8);
     for (uint64_t v : chunkOffsetTable) vr::appendBE64(out, v);
     return out;
 }

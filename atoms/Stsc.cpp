@@ -19,10 +19,7 @@ std::shared_ptr<Stsc> Stsc::initSTSCWithSampleToChunkTable(std::vector<SampleToC
 }
 
 void Stsc::readBytes(ByteSpan bytes) {
-    size = be32At(bytes, 0);
-    type = be32At(bytes, 4);
-    version_Flag = be32At(bytes, 8);
-    numberOfEntries = be32At(bytes, 12);
+    readCountedHead(*this, bytes);
     forEachTableEntry(bytes, 16, 12, numberOfEntries,
                       [&](ByteSpan e) { SampleToChunkTable.push_back(SampleToChunkEntery::initSTCEnteryWithBytes(e)); });
 }
@@ -31,8 +28,7 @@ Bytes Stsc::convertSelfToData() {
     uint32_t count = uint32_t(SampleToChunkTable.size());
     Bytes out;
     out.reserve(16 + size_t(12) * count);
-    appendFullBoxHeader(out, 16 + 12 * count, type, version_Flag);
-    vr::appendBE32(out, count);
+    appendCountedHead(out, *this, type, count, 12);
     for (SampleToChunkEntery& e : SampleToChunkTable) {
         e.asignWritableData();
         out.insert(out.end(), e.writeableData.begin(), e.writeableData.end());

@@ -72,25 +72,32 @@ uint32_t Stsd::avc1NaluSizeLength() const {
     return v ? uint32_t(v->lengthSizeMinusOne()) + 1 : 0;
 }
 
+// H.264 sets only under the avc1 code and H.265 sets only under the hvc1 code,
+// so that a first entry of the other format than the code hands out nothing.
+std::shared_ptr<AVCDecoderConfigurationRecord> Stsd::avcRecord() const {
+    auto v = codecFormat == kCodecAvc1 ? firstVideoEntry() : nullptr;
+    return v ? v->avcDecoder() : nullptr;
+}
+
+std::shared_ptr<HVCDecoderConfigurationRecord> Stsd::hvcRecord() const {
+    auto v = codecFormat == kCodecHvc1 ? firstVideoEntry() : nullptr;
+    return v ? v->hvcDecoder() : nullptr;
+}
+
 AnySPS Stsd::SPS() const {
-    auto v = isVideoCodec() ? firstVideoEntry() : nullptr;
-    if (!v) return {};
-    if (auto avc = v->avcDecoder(); avc && avc->sps) return avc->sps;
-    if (auto hvc = v->hvcDecoder(); hvc && hvc->sps) return hvc->sps;
+    if (auto avc = avcRecord(); avc && avc->sps) return avc->sps;
+    if (auto hvc = hvcRecord(); hvc && hvc->sps) return hvc->sps;
     return {};
 }
 
 AnyPPS Stsd::PPS() const {
-    auto v = isVideoCodec() ? firstVideoEntry() : nullptr;
-    if (!v) return {};
-    if (auto avc = v->avcDecoder(); avc && avc->pps) return avc->pps;
-    if (auto hvc = v->hvcDecoder(); hvc && hvc->pps) return hvc->pps;
+    if (auto avc = avcRecord(); avc && avc->pps) return avc->pps;
+    if (auto hvc = hvcRecord(); hvc && hvc->pps) return hvc->pps;
     return {};
 }
 
 std::shared_ptr<VPS_265> Stsd::VPS() const {
-    auto v = isVideoCodec() ? firstVideoEntry() : nullptr;
-    auto hvc = v ? v->hvcDecoder() : nullptr;
+    auto hvc = hvcRecord();
     return hvc ? hvc->vps : nullptr;
 }
 

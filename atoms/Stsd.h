@@ -54,6 +54,7 @@ public:
     // Bytes of the NAL length prefix, for avc1 and hvc1; else 0.
     uint32_t avc1NaluSizeLength() const;
     // Parameter sets of the first entry's record, for avc1 and hvc1; else none.
+    // An avc1 code gives only H.264 sets, an hvc1 code only H.265 sets.
     AnySPS SPS() const;
     AnyPPS PPS() const;
     std::shared_ptr<VPS_265> VPS() const;
@@ -64,5 +65,7 @@ public:
     std::shared_ptr<DecoderSpecifiInfoWrapper> decoderSpecificInfo() const;
 
 private:
+    std::shared_ptr<AVCDecoderConfigurationRecord> avcRecord() const;
+    std::shared_ptr<HVCDecoderConfigurationRecord> hvcRecord() const;
     bool isVideoCodec() const { return codecFormat == kCodecAvc1 || codecFormat == kCodecHvc1; }
 };

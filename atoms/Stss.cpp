@@ -27,10 +27,7 @@ std::shared_ptr<Stss> Stss::initSTSSWithSampleCount(uint32_t n, uint32_t d) {
 }
 
 void Stss::readBytes(ByteSpan bytes) {
-    size = be32At(bytes, 0);
-    type = be32At(bytes, 4);
-    version_Flag = be32At(bytes, 8);
-    numberOfEntries = be32At(bytes, 12);
+    readCountedHead(*this, bytes);
     forEachTableEntry(bytes, 16, 4, numberOfEntries, [&](ByteSpan e) { syncSampleTable.push_back(be32At(e, 0)); });
 }
 
@@ -39,7 +36,6 @@ void Stss::createWriteableData() {
     size = 16 + 4 * numberOfEntries;
     writeableData.clear();
     writeableData.reserve(size);
-    appendFullBoxHeader(writeableData, size, type, version_Flag);
-    vr::appendBE32(writeableData, numberOfEntries);
+    appendCountedHead(writeableData, *this, type, numberOfEntries, 4);
     for (uint32_t n : syncSampleTable) vr::appendBE32(writeableData, n);
 }

@@ -19,10 +19,7 @@ std::shared_ptr<Stts> Stts::initSTTSWithSampleCount(uint32_t sampleCount, uint32
 }
 
 void Stts::readBytes(ByteSpan bytes) {
-    size = be32At(bytes, 0);
-    type = be32At(bytes, 4);
-    version_Flag = be32At(bytes, 8);
-    numberOfEntries = be32At(bytes, 12);
+    readCountedHead(*this, bytes);
     forEachTableEntry(bytes, 16, 8, numberOfEntries,
                       [&](ByteSpan e) { entries.push_back(TimeToSampleEntery::initTTSEnteryWithBytes(e)); });
 }
@@ -30,8 +27,7 @@ void Stts::readBytes(ByteSpan bytes) {
 Bytes Stts::convertSelfToData() const {
     uint32_t count = uint32_t(entries.size());
     Bytes out;
-    appendFullBoxHeader(out, 16 + 8 * count, type, version_Flag);
-    vr::appendBE32(out, count);
+    appendCountedHead(out, *this, type, count, 8);
     for (const TimeToSampleEntery& e : entries) {
         Bytes b = e.writeableData.empty() ? e.convertSelfToData() : e.writeableData;
         out.insert(out.end(), b.begin(), b.end());

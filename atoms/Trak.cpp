@@ -95,6 +95,12 @@ Bytes Trak::convertSelfToData() const {
     return out;
 }
 
+SampleDescriptionEntry Trak::trackDecoder() const {
+    if (auto v = videoDecoder_.lock()) return v;
+    if (auto a = audioDecoder_.lock()) return a;
+    return std::monostate();
+}
+
 uint32_t Trak::getSampleSize() const {
     return mdia_ && mdia_->minf() && mdia_->minf()->stbl() ? mdia_->minf()->stbl()->getSampleSize() : 0;
 }

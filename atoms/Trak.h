@@ -8,11 +8,9 @@
 #include "AtomSupport.h"
 #include "Edts.h"
 #include "Mdia.h"
+#include "Stsd.h"
 #include "Tkhd.h"
 #include "Udta.h"
-
-class VideoSampleDescriptionEntery;
-class AudioSampleDescriptionEntery;
 
 class Trak {
 public:
@@ -52,6 +50,8 @@ public:
     // exactly one is set when the description has an entry.
     std::shared_ptr<VideoSampleDescriptionEntery> videoTrackDecoder() const { return videoDecoder_.lock(); }
     std::shared_ptr<AudioSampleDescriptionEntery> audioTrackDecoder() const { return audioDecoder_.lock(); }
+    // Both of the above as one value (monostate when there is none).
+    SampleDescriptionEntry trackDecoder() const;
     double trakFPS() const { return trakFPS_; }
     const vr::atom::Bytes& writeableData() const { return writeableData_; }
 

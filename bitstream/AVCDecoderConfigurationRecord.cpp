@@ -1,15 +1,8 @@
 #include "AVCDecoderConfigurationRecord.h"
 
-namespace {
+#include "BitFieldReader.h"
 
-// Byte i of the box, or 0 past its size.
-struct BoundedBytes {
-    const uint8_t* bytes;
-    uint64_t size;
-    uint8_t at(uint64_t i) const { return i < size ? bytes[i] : 0; }
-    uint32_t be16(uint64_t i) const { return (uint32_t(at(i)) << 8) | at(i + 1); }
-    uint32_t be32(uint64_t i) const { return (be16(i) << 16) | be16(i + 2); }
-};
+namespace {
 
 // One list of length-prefixed units; keeps the last one read.
 template <class Set>

@@ -47,6 +47,15 @@ inline uint32_t ceilLog2(int32_t x) {
     return k;
 }
 
+// Byte access to a box that reads 0 past its size.
+struct BoundedBytes {
+    const uint8_t* bytes;
+    uint64_t size;
+    uint8_t at(uint64_t i) const { return i < size ? bytes[i] : 0; }
+    uint32_t be16(uint64_t i) const { return (uint32_t(at(i)) << 8) | at(i + 1); }
+    uint32_t be32(uint64_t i) const { return (be16(i) << 16) | be16(i + 2); }
+};
+
 // Two-byte H.265 NAL unit header; bytes past the size read as 0.
 inline void readHeader265(const uint8_t* bytes, uint32_t size, uint32_t& forbiddenBit, uint32_t& NALType,
                           uint32_t& NLayerId, uint32_t& NTempID) {

@@ -2,18 +2,7 @@
 
 #include <vector>
 
-namespace {
-
-struct BoundedBytes {
-    const uint8_t* bytes;
-    uint64_t size;
-    uint8_t at(uint64_t i) const { return i < size ? bytes[i] : 0; }
-    uint32_t be32(uint64_t i) const {
-        return (uint32_t(at(i)) << 24) | (uint32_t(at(i + 1)) << 16) | (uint32_t(at(i + 2)) << 8) | at(i + 3);
-    }
-};
-
-}  // namespace
+#include "BitFieldReader.h"
 
 std::shared_ptr<HVCDecoderConfigurationRecord> HVCDecoderConfigurationRecord::initHVCDecoderWithBytes(
     const uint8_t* bytes, uint32_t inSize, uint32_t width, uint32_t andHeight) {
@@ -47,7 +36,7 @@ bool HVCDecoderConfigurationRecord::readBytes(const uint8_t* bytes, uint32_t inS
         for (uint32_t n = 0; n < count; ++n) {
             // A length field or unit past the end of the box is not read.
             if (i - 1 >= box.size) continue;
-            unitSize = uint16_t((uint32_t(box.at(i - 2)) << 8) | box.at(i - 1));
+            unitSize = uint16_t(box.be16(i - 2));
             if (i + unitSize > box.size) continue;
             copy.assign(bytes + i, bytes + i + unitSize);
             make(copy.data(), uint32_t(unitSize));

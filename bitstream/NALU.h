@@ -1,20 +1,14 @@
 #pragma once
 // Acceptance test for one length-prefixed NAL unit.
-//
-// How to run it: pass a window of the file (50 bytes from the repair scan)
-// whose first byte is the first byte of the length prefix, the prefix width
-// (1..4, lengthSizeMinusOne + 1) and the reference parameter sets (null reads
-// as 0). The H.265 overload judges by the H.265 rules, the other by the H.264
-// rules. A null result means no unit of this stream starts here; a rejected
-// window allocates nothing, and the header, type and size rules run before any
-// payload is parsed. An accepted unit gives nalSize (whole unit, prefix
-// included; step to the next unit by it), NALType, NRI / NLayerId / NTempID,
-// sliceType, frameNum and firstMBInSlice (-1 when not a slice; H.265 puts
-// first_slice_segment_in_pic_flag there) and setName (H.265 only; an absent
-// name compares unequal to every string). payload<SPS>() etc. give the
-// parameter set or slice header read from the unit.
-// For a loop without any allocation use readBytesForAVC/readBytesForHVC on a
-// NALU of your own (reset it first with `nalu = NALU()`).
+// In: a window whose first byte starts the length prefix (the repair scan
+// passes 50 bytes), the prefix width 1..4 (lengthSizeMinusOne + 1) and the
+// reference parameter sets (null reads as 0); the H.265 overload applies the
+// H.265 rules. Out: null when no unit of this stream starts there (no heap
+// allocation; header, type and size rules run before any parsing), else
+// nalSize (prefix included: the step to the next unit), NALType, sliceType,
+// frameNum, firstMBInSlice (-1 unless a slice; H.265 gives
+// first_slice_segment_in_pic_flag), setName (H.265; absent equals no string)
+// and payload<SPS>() etc. for the set or slice header read from the unit.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -62,8 +56,8 @@ public:
     static std::shared_ptr<NALU> initNALUWithBytes(const uint8_t* bytes, uint32_t bytesSize, uint32_t SizeBytesLength,
                                                    const VPS_265* VPS, const SPS_265* sps, const PPS_265* andPPS);
 
-    // The same tests on this object; true when accepted. On false the object's
-    // values are unspecified.
+    // The same tests on this object (start from a fresh NALU()); true when
+    // accepted. On false the values are unspecified. No heap allocation unless accepted.
     bool readBytesForAVC(const uint8_t* bytes, uint32_t bytesSize, uint32_t andSizeBytesLength, const SPS* sps,
                          const PPS* andPPS);
     bool readBytesForHVC(const uint8_t* bytes, uint32_t bytesSize, uint32_t andSizeBytesLength, const VPS_265* VPS,

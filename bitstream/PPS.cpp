@@ -12,6 +12,7 @@ std::shared_ptr<PPS> PPS::initPPSWithBytes(const uint8_t* bytes, uint32_t ofSize
 void PPS::initialValue() { *this = PPS(); }
 
 void PPS::readBytes(const uint8_t* bytes, uint32_t ofSize) {
+    initialValue();
     if (!bytes) ofSize = 0;
     // Byte 0 is the NAL header. The slice-group syntax is not read.
     BitFieldReader r(bytes, ofSize, 1);

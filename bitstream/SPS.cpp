@@ -61,6 +61,7 @@ bool SPS::isHighProfile(uint8_t p) {
 }
 
 void SPS::readBytes(const uint8_t* bytes, uint32_t ofSize) {
+    initialValue();
     if (!bytes) ofSize = 0;
     // Byte 0 is the NAL header and byte 2 the constraint flags.
     if (ofSize > 1) profile_idc = bytes[1];

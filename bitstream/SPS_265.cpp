@@ -155,6 +155,7 @@ void SPS_265::initializeValue() {
 }
 
 bool SPS_265::readbytes(const uint8_t* bytes, uint32_t ofSize) {
+    initializeValue();  // keeps the expected width and height
     if (!bytes) ofSize = 0;
     readHeader265(bytes, ofSize, forbiddenBit, NALType, NLayerId, NTempID);
     BitFieldReader r(bytes, ofSize, 2);

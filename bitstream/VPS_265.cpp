@@ -26,6 +26,7 @@ std::shared_ptr<VPS_265> VPS_265::initVPS265WithBytes(const uint8_t* bytes, uint
 void VPS_265::initializeValue() { *this = VPS_265(); }
 
 bool VPS_265::readbytes(const uint8_t* bytes, uint32_t ofSize) {
+    initializeValue();
     if (!bytes) ofSize = 0;
     readHeader265(bytes, ofSize, forbiddenBit, NALType, NLayerId, NTempID);
     BitFieldReader r(bytes, ofSize, 2);

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -73,6 +74,10 @@ std::string reserveWorkingFile(const std::string& path, std::string& error) {
         error = "cannot create a file beside " + path + ": " + std::strerror(errno);
         return std::string();
     }
+    // The repaired file gets the mode a newly created file would get.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
     ::close(fd);
     return std::string(name.data());
 }
@@ -134,6 +139,7 @@ int runRepair(const CliOptions& options) {
     if (!job) return failure(error);
     if (!job->prepare(options.damaged, error)) return failure(options.damaged + ": " + error);
 
+    installInterruptHandlers();
     std::string working = reserveWorkingFile(options.output, error);
     if (working.empty()) return failure(error);
 
@@ -152,7 +158,6 @@ int runRepair(const CliOptions& options) {
 
     auto delegate = std::make_shared<CliDelegate>();
     job->setDelegate(delegate);
-    installInterruptHandlers();
 
     std::mutex mutex;
     std::condition_variable ended;

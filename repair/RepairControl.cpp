@@ -9,7 +9,7 @@ void RepairControl::setDelegate(const std::shared_ptr<RepairFileDelegate>& deleg
 std::shared_ptr<RepairFileDelegate> RepairControl::delegate() const { return delegate_.lock(); }
 
 void RepairControl::waitWhilePaused() const {
-    while (pause_.load()) std::this_thread::sleep_for(pauseInterval_);
+    while (pause_.load() && !stop_.load()) std::this_thread::sleep_for(pauseInterval_);
 }
 
 void RepairControl::startTask(const std::string& task) const {

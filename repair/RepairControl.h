@@ -26,8 +26,8 @@ public:
     void setStop(bool stop) { stop_.store(stop); }
     bool stop() const { return stop_.load(); }
 
-    // Sleeps one pause interval at a time while the pause flag is set. A stop
-    // does not end the wait: the flags are independent, as the owner sets them.
+    // Sleeps one pause interval at a time while the pause flag is set; a stop
+    // ends the wait so that a paused repair can still be cancelled.
     void waitWhilePaused() const;
     // The pause interval (1 s); tests may shorten it.
     void setPauseInterval(std::chrono::milliseconds interval) { pauseInterval_ = interval; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -28,7 +29,7 @@ constexpr uint64_t kBlock = 1024;
 constexpr uint64_t kHeaderBlocks = 50;
 // The chunk scan reads this many bytes per buffer fill (a multiple of kBlock),
 // plus a little overlap so the last positions see their code and size.
-constexpr uint64_t kScanWindow = 4u << 20;
+constexpr uint64_t kScanWindow = 1u << 20;
 constexpr uint64_t kScanOverlap = 16;
 
 bool isDataChunkCode(uint32_t c) { return c == k00db || c == k00dc || c == k01wb; }
@@ -303,13 +304,14 @@ bool RepairFileAvi::chunkScan(const vr::FileHandle& damaged, uint64_t fileSize) 
     control_.startTask(kTaskLocatingForks);
     control_.progress(kAviProgressLocating);
 
+    ::posix_fadvise(damaged.fd(), 0, 0, POSIX_FADV_SEQUENTIAL);
     const uint64_t blocks = fileSize <= kBlock ? 1 : fileSize / kBlock + (fileSize % kBlock ? 1 : 0);
     std::vector<uint8_t> window(kScanWindow + kScanOverlap);
     uint64_t windowStart = 0;
     bool loaded = false;
     for (uint64_t b = 0; b < blocks; ++b) {
-        if (control_.stop()) break;
         control_.waitWhilePaused();
+        if (control_.stop()) break;
         const uint64_t blockStart = b * kBlock;
         if (!loaded || blockStart >= windowStart + kScanWindow) {
             windowStart = blockStart;
@@ -420,6 +422,10 @@ bool RepairFileAvi::writeOutput(const vr::FileHandle& damaged, const std::string
     }
 
     vr::logLine("Construct RIFF file");
+    // An existing file is replaced by a new one rather than truncated: the
+    // file system would otherwise force the truncated file out to disk on close.
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(outputPath, ec)) ::unlink(outputPath.c_str());
     auto out = vr::FileHandle::create(outputPath);
     if (!out) {
         failRepair("cannot create the output file " + outputPath, std::string());

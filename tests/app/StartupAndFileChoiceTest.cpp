@@ -12,6 +12,12 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#if __has_include("FileClass.h") && __has_include("CheckBtn.h")
+#include "CheckBtn.h"  // FileClass.h needs the complete check box type
+#include "FileClass.h"
+#define VR_HAVE_FILE_ROWS 1
+#endif
+
 using D = Qavo_Video_Repair_AppDelegate;
 
 namespace {
@@ -129,6 +135,13 @@ TEST_F(DelegateTest, DamagedFileChoicePerFamilyAndLetterCase) {
             EXPECT_EQ(ui.refTabCorruptPath->text(), "Corrupted File:" + path);
             EXPECT_TRUE(ui.whyMovFile->text().contains("/faq/why-do-i-need-to-select-a-healthy-file"));
             EXPECT_TRUE(ui.whyMovFile->text().contains("Why i need to select a reference file?"));
+            fake.workspace.calls.clear();
+            const QString address = "https://www.qavo.example/faq/why-do-i-need-to-select-a-healthy-file";
+            emit ui.whyMovFile->linkActivated(address);  // a click on the link
+            ASSERT_EQ(fake.workspace.calls.size(), 1u);
+            EXPECT_EQ(fake.workspace.calls[0].what, "openUrl");
+            EXPECT_EQ(fake.workspace.calls[0].target, address);
+            EXPECT_TRUE(ui.whyMovFile->text().contains("href=\"" + address + "\""));
             for (QWidget* w : std::initializer_list<QWidget*>{ui.refTabRefFilePath, ui.repHealthyFilePath,
                                                               ui.selectRefFileBtn, ui.nextstepTextField, ui.whyMovFile})
                 EXPECT_FALSE(shown(w)) << w->objectName().toStdString();
@@ -265,4 +278,79 @@ TEST_F(DelegateTest, HoverButtonsOfTheWindowHaveTheirTagLooks) {
         static_cast<HoverButton*>(c.button)->mouseEntered();
         EXPECT_EQ(c.button->imageName(), c.hoverImage);
     }
+}
+
+TEST_F(DelegateTest, OutletsCarryTheirNames) {
+    const char* mainWindowOutlets[] = {
+        "upperBoxField", "homeBtn", "helppBtn", "tabview", "browsebutton", "selectFileText", "fileStatus", "filePathUp",
+        "backBtn", "repairbutton", "refTabFileStatus", "refTabCorruptPath", "refTabRefFilePath", "selectRefFileBtn",
+        "nextstepTextField", "whyMovFile", "refTabRepairBtn", "refTabBackBtn", "animView", "currentstatus", "percent",
+        "repairingStartTimeField", "elapsedTime", "repFileStatus", "repCorruptFilePath", "repHealthyFilePath",
+        "repCancelBtn", "progressbar", "startTime", "repPauseBtn", "fileNamefield", "sizeField", "tracksField",
+        "videoCodecField", "fpsField", "durationField", "prewTabHomeBtn", "prewBtn", "prewSaveBtn", "savingAnimation",
+        "destinationPath", "savingNotification", "savingElapsedTime", "savingStartTime", "savingPercentage",
+        "saveProgressBarr", "cancelSaveBtn"};
+    for (const char* name : mainWindowOutlets)
+        EXPECT_NE(delegate->window()->findChild<QWidget*>(name), nullptr) << name;
+    struct WindowOutlets { QWidget* window; const char* name; std::vector<const char*> children; };
+    const WindowOutlets windows[] = {
+        {delegate->couldntRepair, "couldntRepair", {"supportTextfield", "couldNotRepairOkBtn", "shareBtn"}},
+        {delegate->stoprepairwindow, "stoprepairwindow", {"stoprepaircancelbutton", "stoprepairokbutton"}},
+        {delegate->repairAbortedWindow, "repairAbortedWindow", {"repairAbortedOkBtn"}},
+        {delegate->stopsavingwindow, "stopsavingwindow", {"stopsavingCancelbutton", "stopsavingOKbutton"}},
+        {delegate->savingCompletedwindow, "savingCompletedwindow", {"savingCompletedOK"}},
+    };
+    for (const WindowOutlets& w : windows) {
+        ASSERT_NE(w.window, nullptr) << w.name;
+        EXPECT_EQ(w.window->objectName(), w.name);
+        EXPECT_TRUE(w.window->isWindow());
+        EXPECT_TRUE(w.window->isHidden());
+        for (const char* child : w.children) EXPECT_NE(w.window->findChild<QWidget*>(child), nullptr) << child;
+    }
+    EXPECT_EQ(delegate->supportTextfield, delegate->couldntRepair->findChild<QLabel*>("supportTextfield"));
+}
+
+TEST_F(DelegateTest, EachChosenDamagedFileAddsATickedRow) {
+#ifndef VR_HAVE_FILE_ROWS
+    GTEST_SKIP() << "built without the error report's file rows";
+#else
+    const char* paths[] = {"/v/a.mov", "/v/b.AVI", "/v/c.mp4"};
+    for (size_t i = 0; i < std::size(paths); ++i) {
+        chooseDamagedFile(paths[i]);
+        ASSERT_EQ(delegate->fileClassArray.size(), i + 1);
+        EXPECT_EQ(delegate->fileClassArray.back()->filePath(), paths[i]);
+        EXPECT_TRUE(delegate->fileClassArray.back()->select());
+    }
+    fake.panels.openResults.push_back({false, {}});
+    delegate->openFinderWindow(nullptr);
+    EXPECT_EQ(delegate->fileClassArray.size(), 3u);  // a cancelled panel adds none
+    delegate->mainScreen(nullptr);
+    EXPECT_TRUE(delegate->fileClassArray.empty());
+#endif
+}
+
+TEST(UpdateCheckHook, SplashEndStartsTheAutomaticCheck) {
+#if !__has_include("UpdateCheck.h")
+    GTEST_SKIP() << "built without the update check";
+#else
+    struct CountingOnline : vr::OnlineState {
+        bool isOnline() override { ++asked; return false; }
+        int asked = 0;
+    };
+    vr::FakePlatform fake;
+    CountingOnline online;
+    vr::Platform platform{fake.alerts, fake.panels, fake.workspace, online, fake.bundle, fake.clock};
+    {
+        D delegate(platform);
+        delegate.applicationWillFinishLaunching();
+        for (int tick = 1; tick <= 10; ++tick) delegate.loadStartUpObjects();
+        EXPECT_EQ(online.asked, 0);
+        delegate.loadStartUpObjects();
+        EXPECT_EQ(online.asked, 1);  // the check has started
+    }
+    // The automatic check neither alerts nor launches anything when it finds no update.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fake.alerts.shown.empty());
+    EXPECT_TRUE(fake.workspace.calls.empty());
+#endif
 }

@@ -1,3 +1,4 @@
+#include "ErrorPageBtn.h"
 #include "HoverButton.h"
 #include "QtTestEnvironment.h"
 #include "ViewTransparent.h"

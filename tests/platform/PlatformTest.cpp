@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -110,6 +113,10 @@ TEST(AppBundle, PathFromEnvironmentAndInstallKeepsExistingFiles) {
     EXPECT_EQ(readAll(bundle.infoPlistPath()), own);
     EXPECT_EQ(bundle.infoString("CFBundleShortVersionString"), QString("7.0"));
 
+    // A working folder that cannot be made is reported.
+    ASSERT_TRUE(writeFile(tmp.path() + "/plainfile", "x"));
+    EXPECT_FALSE(vr::AppBundle(tmp.path() + "/plainfile/a/b/c/App.app").install());
+
     const QString defaultPath = vr::AppBundle::defaultBundlePath();
     EXPECT_TRUE(defaultPath.endsWith("/VideoRepair/install/app/bundle/Qavo Video Repair.app")) << defaultPath.toStdString();
     EXPECT_TRUE(vr::AppBundle(defaultPath).workingFolder().endsWith("/VideoRepair"));
@@ -118,7 +125,8 @@ TEST(AppBundle, PathFromEnvironmentAndInstallKeepsExistingFiles) {
 TEST(BundleImages, EveryNamedImageLoads) {
     for (const char* name : {"Home_key_PNG", "Home_key_Hover_PNG", "Help_PNG", "Help_Hover_PNG", "Button Large Normal",
                              "Button Large Hover", "Button Small Normal", "Button Small Hover", "window close",
-                             "window close 2", "Splash-Screen_Animations_1", "Working_Animation"}) {
+                             "window close 2", "Splash-Screen_Animations_1", "Working_Animation", "Mail",
+                             "information-icon"}) {
         EXPECT_TRUE(vr::hasImageNamed(name)) << name;
         EXPECT_FALSE(vr::imageNamed(name).isNull()) << name;
     }
@@ -134,6 +142,45 @@ TEST(QtFilePanels, FilterMatchesExtensionsInAnyLetterCase) {
     const Case cases[] = {{"clip.mov", true}, {"CLIP.MOV", true}, {"c.Mp4", true}, {"c.M4V", true}, {"c.AvI", true},
                           {"c.mkv", false}, {"c.mov.txt", false}, {"mov", false}};
     for (const Case& c : cases) EXPECT_EQ(QDir::match(patterns, c.name), c.matches) << c.name;
+}
+
+TEST(QtFilePanels, OpenPanelFiltersAndAnswersThroughItsCallback) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    ASSERT_TRUE(writeFile(tmp.path() + "/CLIP.MOV", "x"));
+    QWidget parent;
+    parent.show();
+    vr::QtFilePanels panels;
+    vr::OpenPanelOptions options;
+    options.allowedFileTypes = {"mov", "avi"};
+    options.directory = tmp.path() + "/";
+    std::vector<std::pair<bool, QStringList>> answers;
+    const auto run = [&] {
+        panels.runOpenPanel(options, &parent, [&](bool ok, const QStringList& paths) { answers.push_back({ok, paths}); });
+        return parent.findChildren<QFileDialog*>().value(0);
+    };
+    QFileDialog* dialog = run();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(tmp.path()).canonicalPath());
+    EXPECT_TRUE(dialog->nameFilters().join(' ').contains("*.[mM][oO][vV] *.[aA][vV][iI]"));
+    EXPECT_TRUE(answers.empty());  // returns at once, answers later
+    dialog->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_FALSE(answers[0].first);
+    EXPECT_TRUE(answers[0].second.isEmpty());
+
+    dialog = run();
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile(tmp.path() + "/CLIP.MOV");
+    static_cast<QDialog*>(dialog)->accept();  // the OK button
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_TRUE(answers[1].first);
+    ASSERT_EQ(answers[1].second.size(), 1);
+    EXPECT_EQ(QFileInfo(answers[1].second[0]).fileName(), "CLIP.MOV");
 }
 
 TEST(QtWorkspace, FindsTheProgramOfAnApplication) {
@@ -175,6 +222,26 @@ TEST(QtWorkspace, LaunchPassesArgumentsWithoutAShell) {
     ASSERT_TRUE(QFile::exists(out));
     EXPECT_EQ(QString::fromUtf8(readAll(out)), args.join('\n') + '\n');
     EXPECT_FALSE(QFile::exists(tmp.path() + "/pwned"));
+}
+
+TEST(QtWorkspace, LaunchesADesktopEntryWithFiles) {
+    if (QStandardPaths::findExecutable("gio").isEmpty()) GTEST_SKIP() << "no gio launcher";
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString out = tmp.path() + "/files.txt";
+    const QString script = tmp.path() + "/player";
+    ASSERT_TRUE(writeFile(script, QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"%1.part\" && mv \"%1.part\" \"%1\"\n")
+                                      .arg(out).toUtf8(), true));
+    const QString entry = tmp.path() + "/player.desktop";
+    ASSERT_TRUE(writeFile(entry, ("[Desktop Entry]\nType=Application\nName=Player\nExec=" + script + " %F\n").toUtf8()));
+    const QString file = tmp.path() + "/my clip $(x).mov";
+    vr::QtWorkspace workspace;
+    ASSERT_TRUE(workspace.openFileWithApplication(file, entry));
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(out) && waited.elapsed() < 20000) QThread::msleep(20);
+    ASSERT_TRUE(QFile::exists(out));
+    EXPECT_EQ(QString::fromUtf8(readAll(out)), file + '\n');
 }
 
 TEST(QtAlertPanel, ShowsTextsAndReportsTheChosenButton) {

@@ -1,0 +1,51 @@
+#pragma once
+// The support mail that ends an error report: body, subject and the request to
+// the mail service's v3 send interface. Settings come from vr::Settings.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "HttpClient.h"
+#include "Settings.h"
+
+class SupportMail {
+public:
+    // Called once the mail's outcome has been logged: true when the service took it.
+    using Done = std::function<void(bool sent)>;
+
+    explicit SupportMail(vr::Settings settings, vr::HttpClient& http = vr::HttpClient::shared());
+
+    // length random letters and digits; empty for length <= 0.
+    static std::string randomStringWithLength(int32_t length);
+    // "Qavo Video Repair Mac - Error Report x" + 10 random characters.
+    static std::string reportSubject();
+    // description, "\n\n<address>" for each address, "\n\nMacOS : <os>", "\n\nUID : <id>".
+    static std::string reportBody(const std::string& description, const std::vector<std::string>& addresses,
+                                  const std::string& reportId);
+    static std::string reportBody(const std::string& description, const std::vector<std::string>& addresses,
+                                  const std::string& reportId, const std::string& osVersion);
+    // A fresh UUID, dashes dropped, lower case (32 hexadecimal digits).
+    static std::string newReportId();
+    // The operating system's version text.
+    static std::string operatingSystemVersion();
+
+    // The JSON body: "from" is the configured sender, the user's address is "reply_to".
+    nlohmann::json mailJson(const std::string& subject, const std::string& fromMailID,
+                            const std::string& message) const;
+    // The whole request; empty (and logged) when a mail setting is missing.
+    std::optional<vr::HttpRequest> mailRequest(const std::string& subject, const std::string& fromMailID,
+                                               const std::string& message) const;
+
+    // Sends the mail on a worker thread and returns at once. The outcome is only
+    // logged: "Email sent successfully!" for a 2xx answer, else "Error sending email: ...".
+    void sendMailWithSubject(const std::string& subject, const std::string& fromMailID,
+                             const std::string& message, Done done = {});
+
+private:
+    vr::Settings settings_;
+    vr::HttpClient& http_;
+};

@@ -1,0 +1,68 @@
+#pragma once
+// The check for a published version that differs from the application's own, and
+// the hand-over to the updater kept in the working folder.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+#include "AlertPanel.h"
+#include "Bundle.h"
+#include "HttpClient.h"
+#include "OnlineState.h"
+#include "Platform.h"
+#include "WorkerThreads.h"
+#include "Workspace.h"
+
+class QObject;
+
+class UpdateCheck {
+public:
+    // Runs a block on the main thread (later, never inline).
+    using MainQueue = std::function<void(std::function<void()>)>;
+
+    UpdateCheck(vr::Bundle& bundle, vr::OnlineState& online, vr::Workspace& workspace, vr::AlertPanel& alerts,
+                vr::HttpClient& http = vr::HttpClient::shared(), MainQueue mainQueue = qtMainQueue());
+    explicit UpdateCheck(vr::Platform& platform)
+        : UpdateCheck(platform.bundle, platform.online, platform.workspace, platform.alerts) {}
+    ~UpdateCheck();  // waits for checks in flight
+    UpdateCheck(const UpdateCheck&) = delete;
+    UpdateCheck& operator=(const UpdateCheck&) = delete;
+
+    // Main thread; returns at once. No sender: the automatic check after the splash.
+    // With a sender (a menu item or button) and no update found, the inner updater starts.
+    void checkForUpdateClicked(QObject* sender = nullptr);
+
+    // True when the manifest's version and the bundle's are both present and differ.
+    // Blocks while it reads the manifest: call off the main thread.
+    bool checkForUpdate();
+    bool checkForUpdate(bool online);
+
+    // Launches an application (a path stands for itself, a name is looked up) with
+    // an argument list; true when the workspace reports no error.
+    bool launchApp(const QString& application, const QStringList& arguments);
+
+    // "cloudPlistUrl" with every space written as "%20"; empty when that is no http(s) address.
+    static QString manifestUrl(const QString& cloudPlistUrl);
+    QString updaterPath() const;       // <working folder>/.trovel.app
+    QString innerUpdaterPath() const;  // <working folder>/.trovel.app/Contents/MacOS/Quillon.app
+
+    // Blocks until every check started by checkForUpdateClicked has finished its
+    // background part (blocks it posted to the main queue may still be pending).
+    void waitForChecks() { workers_.waitForAll(); }
+
+    static MainQueue qtMainQueue();
+
+private:
+    void offerUpdate();  // main thread
+
+    vr::Bundle& bundle_;
+    vr::OnlineState& online_;
+    vr::Workspace& workspace_;
+    vr::AlertPanel& alerts_;
+    vr::HttpClient& http_;
+    MainQueue mainQueue_;
+    std::shared_ptr<char> alive_ = std::make_shared<char>();  // main-queue blocks check it
+    vr::WorkerThreads workers_;
+};

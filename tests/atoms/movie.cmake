@@ -1,0 +1,14 @@
+# Movie, track, media and sample-table containers, the rebuild and the File scan.
+find_package(nlohmann_json REQUIRED)
+
+vr_add_fixture(atoms_movie_media
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/make-movie-media.sh)
+
+vr_add_gtest(atoms_movie_tests
+  SOURCES MovieParseTest.cpp MovieBuildTest.cpp
+  LIBS vr_atoms)
+
+vr_add_gtest(atoms_movie_media_tests
+  SOURCES MovieMediaTest.cpp
+  LIBS vr_atoms nlohmann_json::nlohmann_json
+  FIXTURES atoms_movie_media)

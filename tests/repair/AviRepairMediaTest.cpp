@@ -1,0 +1,123 @@
+// End to end: real AVI files made by ffmpeg, damaged, repaired; ffprobe and
+// ffmpeg judge the result against the original's packets.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "AviTestSupport.h"
+#include "ByteOrder.h"
+#include "RepairFileAvi.h"
+
+using namespace avitest;
+
+namespace {
+
+struct Damage {
+    const char* name;
+    // Damages the bytes; returns the length of the part whose chunks survive intact.
+    std::function<uint64_t(std::vector<uint8_t>&)> apply;
+};
+
+size_t rfind(const std::vector<uint8_t>& b, const char* code) {
+    auto it = std::find_end(b.begin(), b.end(), code, code + 4);
+    return it == b.end() ? std::string::npos : size_t(it - b.begin());
+}
+
+size_t find(const std::vector<uint8_t>& b, const char* code) {
+    auto it = std::search(b.begin(), b.end(), code, code + 4);
+    return it == b.end() ? std::string::npos : size_t(it - b.begin());
+}
+
+const Damage kDamages[] = {
+    {"none", [](std::vector<uint8_t>& b) { return uint64_t(b.size()); }},
+    {"index removed", [](std::vector<uint8_t>& b) {
+         b.resize(rfind(b, "idx1"));
+         return uint64_t(b.size());
+     }},
+    {"tail cut", [](std::vector<uint8_t>& b) {
+         b.resize(b.size() * 7 / 10 + 3);
+         return uint64_t(b.size());
+     }},
+    {"RIFF and LIST sizes broken", [](std::vector<uint8_t>& b) {
+         vr::writeLE32(b.data() + 4, 0xFFFFFFF0u);
+         vr::writeLE32(b.data() + 16, 7);
+         vr::writeLE32(b.data() + find(b, "movi") - 4, 0);
+         vr::writeLE32(b.data() + find(b, "strl") - 4, 0x7FFFFFFF);
+         return uint64_t(b.size());
+     }},
+    {"first bytes zeroed", [](std::vector<uint8_t>& b) {
+         std::fill(b.begin(), b.begin() + 20, 0);
+         return uint64_t(b.size());
+     }},
+};
+
+// The original's packets that must come back: those whose next chunk id lies
+// wholly inside the surviving part (the last chunk before the index, or before
+// the cut, has no id after it and is not found).
+std::vector<Packet> expectedPackets(std::vector<Packet> original, uint64_t intact) {
+    std::sort(original.begin(), original.end(), [](const Packet& a, const Packet& b) { return a.pos < b.pos; });
+    std::vector<Packet> kept;
+    for (size_t i = 0; i + 1 < original.size(); ++i) {
+        if (original[i + 1].pos + 4 <= intact) kept.push_back(original[i]);
+    }
+    return kept;
+}
+
+class AviRepairMedia : public ::testing::TestWithParam<const char*> {};
+
+}  // namespace
+
+TEST_P(AviRepairMedia, PacketsSurviveEachDamage) {
+    const std::string source = mediaPath(GetParam());
+    const auto original = readFile(source);
+    ASSERT_GT(original.size(), 524289u) << "fixture missing: " << source;
+    const auto originalPackets = probePackets(source);
+    ASSERT_GT(originalPackets.size(), 100u);
+    const uint64_t originalAudioFrames = streamFrames(source, 1);
+    uint64_t originalAudioBytes = 0;
+    for (const auto& p : originalPackets) originalAudioBytes += p.stream == 1 ? p.size : 0;
+    const uint64_t blockAlign = originalAudioBytes / originalAudioFrames;
+    ASSERT_GE(blockAlign, 2u);
+
+    for (const auto& damage : kDamages) {
+        SCOPED_TRACE(damage.name);
+        TempDir dir;
+        auto bytes = original;
+        const uint64_t intact = damage.apply(bytes);
+        writeFile(dir.file("damaged.avi"), bytes);
+        const std::string damagedMd5 = fileMd5(dir.file("damaged.avi"));
+
+        RepairFileAvi avi;
+        auto delegate = std::make_shared<RecordingDelegate>();
+        avi.setDelegate(delegate);
+        ASSERT_TRUE(avi.fileValidityCheckAtPath(dir.file("damaged.avi")));
+        avi.retrieveAudioVideoSamplesForFileAtPath(dir.file("damaged.avi"), dir.file("repaired.avi"));
+        ASSERT_EQ(delegate->events().back(), "complete");
+        EXPECT_EQ(fileMd5(dir.file("damaged.avi")), damagedMd5) << "the damaged file changed";
+
+        const std::string repaired = dir.file("repaired.avi");
+        EXPECT_EQ(decodeErrors(repaired), "");
+        const auto expected = expectedPackets(originalPackets, intact);
+        const auto got = probePackets(repaired);
+        EXPECT_EQ(streamHashes(got, 0), streamHashes(expected, 0));
+        EXPECT_EQ(streamHashes(got, 1), streamHashes(expected, 1));
+        EXPECT_GT(streamHashes(got, 0).size(), 50u);
+
+        AviLayout layout = readAviLayout(readFile(repaired));
+        EXPECT_TRUE(layout.problems.empty()) << layout.problems.front();
+        uint64_t audioBytes = 0;
+        for (const auto& p : expected) audioBytes += p.stream == 1 ? p.size : 0;
+        // Constant-bitrate audio: its length counts samples, not chunks.
+        EXPECT_EQ(streamFrames(repaired, 1), audioBytes / blockAlign);
+        EXPECT_EQ(layout.audioDuration, audioBytes / blockAlign);
+        EXPECT_EQ(layout.totalFrames, streamHashes(expected, 0).size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, AviRepairMedia, ::testing::Values("xvid_pcm.avi", "mjpeg_pcm.avi", "h264_pcm.avi"),
+                         [](const auto& info) {
+                             std::string n = info.param;
+                             return n.substr(0, n.find('.'));
+                         });

@@ -3,12 +3,20 @@
 #include "BufferedWriter.h"
 #include "ByteOrder.h"
 #include "MappedFile.h"
+#include "MappedPageRelease.h"
+
+#include <algorithm>
 
 void makeMdatHeader(uint64_t boxSize, uint8_t header[16]) {
     vr::writeBE32(header, 1);
     vr::writeBE32(header + 4, vr::fourCC("mdat"));
     vr::writeBE64(header + 8, boxSize);
 }
+
+namespace {
+// Longest single write from the map, so that only a little of it is resident.
+constexpr uint64_t kPiece = 8u << 20;
+}  // namespace
 
 bool writeMovMedia(const std::vector<SampleChunk>& chunks, const vr::MappedFile& source,
                    vr::BufferedWriter& out, MovMediaTables& tables,
@@ -18,6 +26,19 @@ bool writeMovMedia(const std::vector<SampleChunk>& chunks, const vr::MappedFile&
     if (!out.write(zeros, sizeof zeros)) return false;
     tables.fileSize = 16;
 
+    // Contiguous samples go out as one write straight from the map.
+    uint64_t runStart = 0, runEnd = 0;
+    MappedPageRelease pages(source);
+    auto flushRun = [&]() {
+        for (uint64_t o = runStart; o < runEnd;) {
+            const uint64_t piece = std::min<uint64_t>(runEnd - o, kPiece);
+            if (!out.write(source.data() + o, size_t(piece))) return false;
+            o += piece;
+            pages.advanceTo(o);
+        }
+        runStart = runEnd = 0;
+        return true;
+    };
     const uint64_t n = chunks.size();
     for (uint64_t i = 0; i < n; ++i) {
         if (progress) progress(int32_t(i * 100 / n));
@@ -30,7 +51,11 @@ bool writeMovMedia(const std::vector<SampleChunk>& chunks, const vr::MappedFile&
         bool havePicture = false;
         for (const Sample& s : chunk) {
             const uint64_t copied = source.available(s.sampleOffset, s.sampleSize);
-            if (copied && !out.write(source.data() + s.sampleOffset, copied)) return false;
+            if (copied) {
+                if (s.sampleOffset != runEnd && !flushRun()) return false;
+                if (runEnd == runStart) runStart = runEnd = s.sampleOffset;
+                runEnd += copied;
+            }
             tables.fileSize += copied;
             if (s.isVideo()) {
                 if (!isCountedVideoSample(s)) {
@@ -47,5 +72,6 @@ bool writeMovMedia(const std::vector<SampleChunk>& chunks, const vr::MappedFile&
         // Trailing units belong to the last picture of their own chunk.
         if (carry && havePicture) tables.videoSampleSizes.back() += uint32_t(carry);
     }
+    if (!flushRun()) return false;
     return true;
 }

@@ -43,7 +43,7 @@ void addChunkRun(std::vector<ChunkRun>& runs, uint32_t chunk, uint32_t n) {
 MovScan::MovScan(const vr::MappedFile& file, MovScanSettings settings, NalAcceptor accept,
                  WorkerControl control, std::function<void(int32_t)> progress)
     : file_(file), settings_(std::move(settings)), accept_(std::move(accept)), control_(std::move(control)),
-      progress_(std::move(progress)) {}
+      progress_(std::move(progress)), pages_(file) {}
 
 void MovScan::searchLeadingAac() {
     // The region before the first video chunk is searched once, as soon as a
@@ -88,7 +88,9 @@ bool MovScan::run() {
         SampleChunk group;
         uint32_t nalCount = 0, sampleCount = 0;
         int32_t units = followNalChain(o, n, settings_.h265, accept_, control_, group, nalCount, sampleCount);
-        if (units < 3) {
+        // A run without a picture (parameter sets, SEI) is no chunk: a chunk of
+        // zero samples would shift every later sample for a player.
+        if (units < 3 || sampleCount == 0) {
             ++o;
             continue;
         }
@@ -100,6 +102,7 @@ bool MovScan::run() {
         lastVideoEnd_ = group.back().sampleOffset + group.back().sampleSize;
         o = lastVideoEnd_;
         sampleArray.push_back(std::move(group));
+        pages_.advanceTo(o);
     }
     return true;
 }

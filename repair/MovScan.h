@@ -1,6 +1,8 @@
 #pragma once
 // The walk over a damaged movie file: video chunks are chains of three or more
-// NAL units, the bytes between two video chunks are searched for audio.
+// NAL units holding at least one picture, the bytes between two video chunks
+// are searched for audio.
+#include "MappedPageRelease.h"
 #include "NalChain.h"
 #include "Sample.h"
 
@@ -74,4 +76,5 @@ private:
     uint64_t firstVideoOffset_ = 0;
     uint64_t lastVideoEnd_ = 0;
     bool leadingSearched_ = false;
+    MappedPageRelease pages_;
 };

@@ -26,6 +26,8 @@ constexpr uint64_t kCodecH265 = 1002;
 constexpr uint64_t kAudioSowt = 1003;
 constexpr uint64_t kAudioTwos = 1004;
 constexpr size_t kNalWindow = 50;
+// Runs of media at least this long go from the map to the file without a copy.
+constexpr size_t kWriteBuffer = 1u << 20;
 
 NalUnitFacts factsOf(const NALU& n) {
     NalUnitFacts f;
@@ -175,8 +177,13 @@ void RepairFile::analyseDataForAVC1AndHVC1InFile(const File& damaged, uint64_t a
     const vr::MappedFile& file = *damaged_;
     NALU unit;
     NalAcceptor accept = [&](uint64_t offset) -> std::optional<NalUnitFacts> {
-        uint8_t window[kNalWindow];
-        file.window(offset, window, kNalWindow);
+        // The 50 bytes at the offset, zero past the end of the file.
+        uint8_t padded[kNalWindow];
+        const uint8_t* window = file.data() + offset;
+        if (file.available(offset, kNalWindow) < kNalWindow) {
+            file.window(offset, padded, kNalWindow);
+            window = padded;
+        }
         unit = NALU();
         bool ok = h265 ? unit.readBytesForHVC(window, kNalWindow, width, vps.get(), sps265.get(), pps265.get())
                        : unit.readBytesForAVC(window, kNalWindow, width, sps.get(), pps.get());
@@ -206,6 +213,15 @@ bool RepairFile::writeSampleAtPath(const std::string& outputPath, const std::str
             return false;
         }
     }
+    // The damaged and the reference file are only ever read.
+    std::error_code ec;
+    for (const std::string* input : {&damagedPath, &healthyFile_->filePath()}) {
+        if (std::filesystem::equivalent(outputPath, *input, ec)) {
+            fail(kRepairErrorCanNotRepair, kRepairReasonCanNotRepair,
+                 "the working file " + outputPath + " is one of the input files");
+            return false;
+        }
+    }
     std::optional<vr::FileHandle> output = vr::FileHandle::create(outputPath);
     if (!output) {
         fail(kRepairErrorCanNotRepair, kRepairReasonCanNotRepair, "cannot create the working file " + outputPath);
@@ -216,7 +232,7 @@ bool RepairFile::writeSampleAtPath(const std::string& outputPath, const std::str
     MovMediaTables tables;
     bool written;
     {
-        vr::BufferedWriter writer(*output);
+        vr::BufferedWriter writer(*output, kWriteBuffer);
         written = writeMovMedia(sampleArray_, *damaged_, writer, tables, [this](int32_t p) { control_.progress(p); });
         written = writer.flush() && written;
         if (!written) vr::logLine("writing the working file failed: " + writer.lastError());
@@ -235,7 +251,6 @@ bool RepairFile::writeSampleAtPath(const std::string& outputPath, const std::str
     }
     if (!written) {
         // Leave no half-written media behind in a regular file.
-        std::error_code ec;
         if (std::filesystem::is_regular_file(outputPath, ec)) output->truncate(0);
         fail(kRepairErrorCanNotRepair, kRepairReasonCanNotRepair, std::string());
         return false;

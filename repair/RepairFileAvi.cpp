@@ -388,8 +388,10 @@ bool RepairFileAvi::writeOutput(const vr::FileHandle& damaged, const std::string
     uint64_t VD = 0, AD = 0;
     for (uint64_t k = 1; k <= V; ++k) VD += videosamplesizearray_[k];
     for (uint64_t k = 1; k <= A; ++k) AD += audiosamplesizearray_[k];
-    const uint64_t Fv = videostrfdata_.size();
-    const uint64_t Fa = audiostrfdata_.size();
+    // Bytes each format chunk's payload takes in the output: an odd payload is
+    // followed by the pad byte that RIFF readers skip.
+    const uint64_t Fv = videostrfdata_.size() + (videostrfdata_.size() & 1);
+    const uint64_t Fa = audiostrfdata_.size() + (audiostrfdata_.size() & 1);
     const uint64_t F = Fv + Fa;
 
     const uint64_t ix00size = 8 * V + 24;
@@ -416,7 +418,7 @@ bool RepairFileAvi::writeOutput(const vr::FileHandle& damaged, const std::string
     // Constant-bitrate audio is measured in blocks, not in chunks.
     uint64_t audioLength = A;
     if (vr::readLE32(audioscaledata_.data()) != 0) {
-        uint64_t blockAlign = Fa >= 14 ? vr::readLE16(audiostrfdata_.data() + 12) : 0;
+        uint64_t blockAlign = audiostrfdata_.size() >= 14 ? vr::readLE16(audiostrfdata_.data() + 12) : 0;
         if (blockAlign == 0) blockAlign = vr::readLE32(audioscaledata_.data());
         audioLength = AD / blockAlign;
     }
@@ -455,6 +457,7 @@ bool RepairFileAvi::writeOutput(const vr::FileHandle& damaged, const std::string
         putLE32(h, 0x00FFFFFF); putLE32(h, 0); putBytes(h, sampleSize); putZeros(h, 8);
         putCode(h, "strf"); putLE32(h, strf.size());
         h.insert(h.end(), strf.begin(), strf.end());
+        if (strf.size() & 1) h.push_back(0);
         putCode(h, "indx"); putLE32(h, indxsize);
         vr::appendLE16(h, 4); h.push_back(0); h.push_back(0);
         putLE32(h, 1); putCode(h, chunkId); putZeros(h, 12);

@@ -10,7 +10,7 @@ want=(
   libfaad-dev ffmpeg
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libcurl4-openssl-dev libssl-dev libplist-dev nlohmann-json3-dev
-  python3 xvfb xauth
+  python3 xvfb xauth time
 )
 
 missing=()

@@ -46,6 +46,9 @@ for pass in orig ref; do
     make "h264_quietmono_$pass.mp4" $secs mp4 "${h264[@]}" -bf 0 -af volume=0.05 -c:a aac -b:a 64k -ac 1 \
         "${cam[@]}"
     make "h265_aac_$pass.mp4" $secs mp4 "${h265[@]}" -tag:v hvc1 "${aac[@]}" "${cam[@]}"
+    make "h265inband_aac_$pass.mp4" $secs mp4 -c:v libx265 -preset veryfast \
+        -x265-params keyint=30:bframes=0:repeat-headers=1:aud=1:log-level=error -pix_fmt yuv420p \
+        -tag:v hvc1 "${aac[@]}" "${cam[@]}"
     make "h264_sowt_$pass.mov" $secs mov "${h264[@]}" -bf 0 -c:a pcm_s16le -ac 1 "${cam[@]}"
     make "h264_twos_$pass.mov" $secs mov "${h264[@]}" -bf 0 -c:a pcm_s16be -ac 2 "${cam[@]}"
     make "h264_$pass.m4v" $secs mp4 "${h264[@]}" -bf 0 -an "${cam[@]}"

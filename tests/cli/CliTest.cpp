@@ -80,7 +80,7 @@ TEST(Cli, FailuresLeaveNothingBehind) {
         {"headers gone", "d.avi", &headersGone, {"DAMAGED", "OUTPUT"}, 1, "error 107: Can not repair this file..\n"},
         {"not an AVI file", "d.avi", &notAvi, {"DAMAGED", "OUTPUT"}, 1, "does not look like an AVI file"},
         {"missing damaged file", "d.avi", nullptr, {"DAMAGED", "OUTPUT"}, 1, "cannot read the damaged file"},
-        {"movie files not yet", "d.MP4", &original, {"DAMAGED", "OUTPUT"}, 1, "not supported yet"},
+        {"movie file without a movie header", "d.MP4", &original, {"DAMAGED", "OUTPUT"}, 1, "has no usable movie header"},
         {"output is the damaged file", "d.avi", &original, {"DAMAGED", "DAMAGED"}, 2, "must not be the damaged file"},
         {"output is the reference", "d.avi", &original, {"--reference", "REF", "DAMAGED", "REF"}, 2,
          "must not be the reference file"},

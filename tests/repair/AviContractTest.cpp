@@ -152,7 +152,8 @@ TEST(AviContract, StopDuringChunkScan) {
     auto out = readFile(dir.file("out.avi"));
     // Header lists and both indexes, without any chunk: 436 + F + 8V + 8A bytes.
     auto u32 = [&](size_t at) { return at + 4 <= out.size() ? vr::readLE32(out.data() + at) : 0u; };
-    const uint64_t V = u32(48), Fv = u32(168), Fa = u32(304 + Fv), F = Fv + Fa;
+    auto padded = [](uint64_t n) { return n + (n & 1); };
+    const uint64_t V = u32(48), Fv = padded(u32(168)), Fa = padded(u32(304 + Fv)), F = Fv + Fa;
     EXPECT_GT(V, 0u);
     EXPECT_EQ(u32(384 + F), V);
     const uint64_t A = u32(416 + F + 8 * V);

@@ -150,6 +150,25 @@ TEST(AviLayout, OversizedFormatChunkIsBounded) {
     }
 }
 
+// An odd format chunk is followed by its pad byte; the offsets count it.
+TEST(AviLayout, OddFormatChunkIsPadded) {
+    SyntheticAvi input;
+    input.videoStrfSize = 41;
+    input.videoStrfBytes = 41;
+    RepairRun run = repair(input.build());
+    ASSERT_EQ(run.events.back(), "complete");
+    const auto& f = run.output;
+    EXPECT_EQ(at32(f, 168), 41u);
+    EXPECT_EQ(f[172 + 41], 0);
+    EXPECT_EQ(codeAt(f, 172 + 42), "indx");
+    EXPECT_EQ(f.size(), 1943u + 42u - 40u);
+    AviLayout L = readAviLayout(f);
+    EXPECT_TRUE(L.problems.empty()) << L.problems.front();
+    EXPECT_EQ(L.videoStrfSize, 41u);
+    ASSERT_EQ(L.videoChunks.size(), 1u);
+    EXPECT_EQ(f[L.videoChunks[0].first + 8], 0x11);
+}
+
 // A video stream header without its format chunk right after it is not taken.
 TEST(AviLayout, StreamHeaderWithoutFormatChunkIsIgnored) {
     SyntheticAvi input;

@@ -234,7 +234,7 @@ AviLayout readAviLayout(const std::vector<uint8_t>& file) {
         strl[s].sampleSize = r.u32(at + 64);
         r.expectCode(at + 76, "strf");
         strl[s].strfSize = r.u32(at + 80);
-        uint64_t indx = at + 84 + strl[s].strfSize;
+        uint64_t indx = at + 84 + strl[s].strfSize + (strl[s].strfSize & 1);
         r.expectCode(indx, "indx");
         if (r.u32(indx + 4) != 44) L.problems.push_back("indx size is not 44");
         strl[s].indexOffset = r.u32(indx + 32);

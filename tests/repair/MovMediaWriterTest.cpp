@@ -115,3 +115,20 @@ TEST(MovMediaWriter, FailedWriteIsReported) {
 }
 
 }  // namespace
+
+#include "MappedPageRelease.h"
+
+namespace {
+
+TEST(MappedPageRelease, ReleasedBytesReadAgainFromTheFile) {
+    movtest::TempDir dir;
+    std::vector<uint8_t> bytes(1 << 20);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 13 + 1);
+    movtest::writeFile(dir.file("src"), bytes);
+    vr::MappedFile map = *vr::MappedFile::open(dir.file("src"));
+    MappedPageRelease pages(map, 4096);
+    for (uint64_t o : {1000u, 5000u, 70001u, 70002u, 900000u, 2000000u}) pages.advanceTo(o);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), map.data()));
+}
+
+}  // namespace

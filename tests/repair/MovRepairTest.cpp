@@ -239,6 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Family{"h264_inband_headers", "h264inband_aac_orig.mp4", "h264inband_aac_ref.mp4", Audio::Aac},
                       Family{"h264_quiet_mono_aac", "h264_quietmono_orig.mp4", "h264_quietmono_ref.mp4", Audio::Aac},
                       Family{"h265_aac", "h265_aac_orig.mp4", "h265_aac_ref.mp4", Audio::Aac},
+                      Family{"h265_inband_headers", "h265inband_aac_orig.mp4", "h265inband_aac_ref.mp4", Audio::Aac},
                       Family{"h264_sowt", "h264_sowt_orig.mov", "h264_sowt_ref.mov", Audio::Pcm},
                       Family{"h264_twos", "h264_twos_orig.mov", "h264_twos_ref.mov", Audio::Pcm},
                       Family{"h264_video_only", "h264_orig.m4v", "h264_ref.m4v", Audio::None}),
@@ -300,6 +301,7 @@ TEST(MovRepairContract, ReferenceAndScanFailures) {
     ASSERT_NE(avcC, noSps.end());
     avcC[4 + 5] = 0xE0;
     movtest::writeFile(dir.file("nosps.mp4"), noSps);
+    movtest::writeFile(dir.file("empty.mp4"), {});
 
     const FailureCase cases[] = {
         {"hev1_reference", mediaPath("h265_hev1.mp4"), broken, {kAnalyzing, "error 103"}},
@@ -307,6 +309,8 @@ TEST(MovRepairContract, ReferenceAndScanFailures) {
         {"other_reference_without_moov", brokenRecording(dir, "h264b_aac_orig.mp4"), broken,
          {kAnalyzing, "error 102"}},
         {"own_reference_without_moov", broken, broken, {kAnalyzing, "reference"}},
+        {"empty_damaged_file", mediaPath("h264_aac_ref.mp4"), dir.file("empty.mp4"),
+         {kAnalyzing, kLocating, "error 101"}},
         // Default interleaving: single packets, no run of three units.
         {"per_packet_interleaving", mediaPath("h264_packets.mp4"), mediaPath("h264_packets.mp4"),
          {kAnalyzing, kLocating, "error 101"}},
@@ -349,6 +353,17 @@ TEST(MovRepairContract, SuccessfulRunReportsInOrder) {
     EXPECT_EQ(boxes[0].size, r.repair.fileSize1());
     EXPECT_EQ(boxes[1].type, "moov");
     EXPECT_EQ(boxes[1].offset + boxes[1].size, out.size());
+}
+
+TEST(MovRepairContract, IntactFileIsItsOwnReference) {
+    // The first attempt of every repair: the damaged file's own header, its
+    // whole file scanned from byte 0, moov included.
+    movtest::TempDir dir;
+    const std::string original = mediaPath("h264_aac_orig.mp4");
+    Repair r;
+    r.run(original, original, dir.file("out.mov"));
+    ASSERT_EQ(r.delegate->count("complete"), 1);
+    EXPECT_EQ(videoFrameHashes(dir.file("out.mov")), videoFrameHashes(original));
 }
 
 TEST(MovRepairContract, StopAndPause) {
@@ -414,6 +429,17 @@ TEST(MovRepairContract, WorkingFileFailuresAreReported) {
         Repair r;
         r.run(ref, broken, dir.file("no/such/folder/out.mov"));
         EXPECT_EQ(r.delegate->summary(), (Summary{kAnalyzing, kLocating, "error 107"}));
+    }
+    {
+        SCOPED_TRACE("working file is an input file");
+        const std::vector<uint8_t> before = movtest::readFile(broken);
+        for (const std::string& out : {broken, ref}) {
+            Repair r;
+            r.run(ref, broken, out);
+            EXPECT_EQ(r.delegate->summary(), (Summary{kAnalyzing, kLocating, "error 107"}));
+        }
+        EXPECT_EQ(movtest::readFile(broken), before);
+        EXPECT_GT(movtest::readFile(ref).size(), 100000u);
     }
     {
         SCOPED_TRACE("cannot write");

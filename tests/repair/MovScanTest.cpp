@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 using movtest::FakeNalStream;
 
 namespace {
@@ -153,6 +156,46 @@ TEST(MovGap, PcmRules) {
     }
 }
 
+TEST(MovGap, LeadingMediaStartsAfterTheFilesOwnBoxes) {
+    // A box header declaring size, with the box's bytes present up to size (at
+    // least the 8-byte header).
+    auto box = [](const char* type, uint32_t size) {
+        std::vector<uint8_t> b(std::max<uint32_t>(size, 8), 0x5A);
+        b[0] = uint8_t(size >> 24), b[1] = uint8_t(size >> 16), b[2] = uint8_t(size >> 8), b[3] = uint8_t(size);
+        std::memcpy(b.data() + 4, type, 4);
+        return b;
+    };
+    auto join = [](std::vector<std::vector<uint8_t>> parts) {
+        std::vector<uint8_t> all;
+        for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+        all.resize(all.size() + 500, 0x11);  // media
+        return all;
+    };
+    std::vector<uint8_t> mdat64 = box("mdat", 1);
+    mdat64.resize(16, 0);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        uint64_t limit;
+        uint64_t start;
+    } cases[] = {
+        {"ftyp_free_mdat", join({box("ftyp", 32), box("free", 8), box("mdat", 0)}), 300, 48},
+        {"mdat_with_its_size", join({box("ftyp", 32), box("mdat", 4000)}), 300, 40},
+        {"ftyp_large_mdat", join({box("ftyp", 24), mdat64}), 300, 40},
+        {"moov_first", join({box("ftyp", 24), box("moov", 100), box("mdat", 8)}), 300, 132},
+        {"no_boxes", join({}), 300, 0},
+        {"box_past_the_limit", join({box("ftyp", 32), box("free", 400)}), 300, 32},
+        {"limit_inside_the_mdat_header", join({box("ftyp", 32), box("mdat", 0)}), 36, 32},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        movtest::TempDir dir;
+        movtest::writeFile(dir.file("f"), tc.file);
+        vr::MappedFile m = *vr::MappedFile::open(dir.file("f"));
+        EXPECT_EQ(leadingMediaStart(m, tc.limit), tc.start);
+    }
+}
+
 TEST(MovGap, ChunkRunsOnlyOnChange) {
     std::vector<ChunkRun> runs;
     addChunkRun(runs, 1, 15);
@@ -219,6 +262,22 @@ TEST(MovScan, ChunksRunsAndPcmGaps) {
         for (int32_t p : progress) EXPECT_LE(p, 99);
         EXPECT_EQ(progress.size(), 10u + 1u + tc.between + 1u + 300u);
     }
+}
+
+TEST(MovScan, RunWithoutPictureIsNoChunk) {
+    FakeNalStream s;
+    s.h264(0x06, 12).h264(0x06, 12).h264(0x06, 12);  // SEI only
+    s.gap(200, 0x11);
+    s.h264(0x65, 100, 7, 0, 0).h264(0x41, 100, 5, 1, 0).h264(0x41, 100, 5, 2, 0);
+    Mapped m(s);
+    MovScanSettings settings;
+    settings.audioCodec = 1004;
+    MovScan scan(m.file, settings, movtest::fakeAcceptor(m.file, false), {}, {});
+    ASSERT_TRUE(scan.run());
+    ASSERT_EQ(scan.sampleArray.size(), 1u);
+    EXPECT_EQ(scan.sampleArray[0].front().sampleOffset, 236u);
+    EXPECT_EQ(scan.videoRuns, (std::vector<ChunkRun>{{1, 3}}));
+    EXPECT_TRUE(scan.audioRuns.empty());
 }
 
 TEST(MovScan, EmptyFileAndStop) {

@@ -4,6 +4,7 @@
 #include "HoverButton.h"
 #include "coreWindow.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProgressBar>
 
@@ -87,6 +88,8 @@ TEST_F(RepairRunTest, EachEndingMovesTheWindow) {
             EXPECT_TRUE(text.contains(">contact support<")) << text.toStdString();
             EXPECT_TRUE(text.endsWith("> for helping you with repairing this file.</span>")) << text.toStdString();
             EXPECT_EQ(delegate->supportTextfield->textFormat(), Qt::RichText);
+            QDir().mkpath(QString(VR_TEST_BINARY_DIR) + "/screenshots");
+            EXPECT_TRUE(delegate->couldntRepair->grab().save(QString(VR_TEST_BINARY_DIR) + "/screenshots/app2-couldnt-repair.png"));
             emit delegate->supportTextfield->linkActivated("https://www.qavo.example/support");
             ASSERT_FALSE(fake.workspace.calls.empty());
             EXPECT_EQ(fake.workspace.calls.back().what, "openUrl");

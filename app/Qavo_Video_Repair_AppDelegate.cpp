@@ -214,6 +214,7 @@ void Qavo_Video_Repair_AppDelegate::setupInitialUI() {
 
 void Qavo_Video_Repair_AppDelegate::mainScreen(QObject*) {
     if (isRepairing() || isSavingProgress()) return;
+    waitForRepairWorker();  // a stopped repair may still be writing the working file
     if (!repairedFilePath_.isEmpty() && QFileInfo::exists(repairedFilePath_)) QFile::remove(repairedFilePath_);
     setInitVariables();
     setupInitialUI();

@@ -31,6 +31,8 @@ class RepairFileAvi;
 class FileClass;
 class SplashScreenWindowController;
 class coreWindow;
+class RepairError;
+struct RepairRunState;
 class UpdateCheck;
 class ErrorReport;
 
@@ -195,4 +197,30 @@ private:
     mutable std::mutex stateMutex_;  // guards the task text and the start date
     QString currentPerformingTask_;
     StartDate scanStartDate_;
+
+    // ---- repair run and save state (AppDelegateRepairRun.cpp, AppDelegateSaveAndHelp.cpp)
+public:
+    // The engine's reports of run `run`, forwarded on its worker thread by that run's reporter.
+    // Reports of a run that is no longer the active one (stopped, or replaced) change nothing.
+    void repairFileDidStartPerformingTask(std::uint64_t run, const QString& task);
+    void repairFileCurrentTaskProgress(std::uint64_t run, int percentage);
+    void repairFileAttribute(std::uint64_t run, const QString& key, const QString& value);
+    void repairFileDidComplete(std::uint64_t run);
+    void repairFileDidFailWithError(std::uint64_t run, const RepairError& error);
+    void moveBackToSelectReferenceFile(std::uint64_t run);
+    // Posted by a worker as its last act: joins it and runs what waited for it.
+    void repairWorkerEnded(std::uint64_t run);
+    // Blocks until the worker of the previous repair (already stopped or finished) has ended.
+    void waitForRepairWorker();
+    bool repairWorkerRunning() const;
+
+    // Save: creates the saved file inside `folder` and starts the copy of `workingPath`.
+    void saveFileAtPath(const QString& folder, const QString& workingPath, std::uint64_t workingFileSize);
+    void setSavingTabLabelWithSavePath(const QString& path);
+
+    // Repair engines, volume checks, pause intervals (tests replace them); made on first use.
+    RepairRunState& runState();
+
+private:
+    std::shared_ptr<RepairRunState> repairRun_;  // last member: ends its workers before the rest goes
 };

@@ -5,6 +5,7 @@
 
 #include "AudioSampleDescriptionEntery.h"
 #include "BufferedWriter.h"
+#include "DirectCopy.h"
 #include "FileHandle.h"
 #include "Log.h"
 #include "Mdia.h"
@@ -233,7 +234,11 @@ bool RepairFile::writeSampleAtPath(const std::string& outputPath, const std::str
     bool written;
     {
         vr::BufferedWriter writer(*output, kWriteBuffer);
-        written = writeMovMedia(sampleArray_, *damaged_, writer, tables, [this](int32_t p) { control_.progress(p); });
+        // Long runs go from file to file inside the kernel when it can.
+        std::optional<vr::FileHandle> source = vr::FileHandle::openForReading(damagedPath);
+        DirectCopy direct(source ? source->fd() : -1, output->fd());
+        written = writeMovMedia(sampleArray_, *damaged_, writer, tables, [this](int32_t p) { control_.progress(p); },
+                                [&direct](uint64_t offset, uint64_t size) { return direct.copy(offset, size); });
         written = writer.flush() && written;
         if (!written) vr::logLine("writing the working file failed: " + writer.lastError());
     }

@@ -185,11 +185,15 @@ void RepairFile::analyseDataForAVC1AndHVC1InFile(const File& damaged, uint64_t a
             file.window(offset, padded, kNalWindow);
             window = padded;
         }
-        unit = NALU();
+        // unit is fresh here. Most offsets fail the header rules, which leave
+        // nalSize 0 and touch nothing else, so it needs a reset only after that.
         bool ok = h265 ? unit.readBytesForHVC(window, kNalWindow, width, vps.get(), sps265.get(), pps265.get())
                        : unit.readBytesForAVC(window, kNalWindow, width, sps.get(), pps.get());
-        if (!ok) return std::nullopt;
-        return factsOf(unit);
+        if (unit.nalSize == 0) return std::nullopt;
+        std::optional<NalUnitFacts> facts;
+        if (ok) facts = factsOf(unit);
+        unit = NALU();
+        return facts;
     };
     WorkerControl control{[this] { return stopflag(); }, [this] { control_.waitWhilePaused(); }};
     MovScan scan(file, scanSettings(audioCodec), accept, control, [this](int32_t p) { control_.progress(p); });

@@ -15,6 +15,13 @@ std::unique_ptr<AacDecoder> AacDecoder::open(const uint8_t* config, size_t confi
     if (!config || configSize < 2) return nullptr;
     NeAACDecHandle h = NeAACDecOpen();
     if (!h) return nullptr;
+    // Only whether a window decodes and how many bytes it takes matter here:
+    // float output spares the conversion to integer samples of every frame.
+    NeAACDecConfigurationPtr cfg = NeAACDecGetCurrentConfiguration(h);
+    if (cfg) {
+        cfg->outputFormat = FAAD_FMT_FLOAT;
+        NeAACDecSetConfiguration(h, cfg);
+    }
     unsigned char asc[2] = {config[0], config[1]};
     unsigned long rate = 0;
     unsigned char channels = 0;

@@ -10,7 +10,7 @@ class MappedFile;
 
 class MappedPageRelease {
 public:
-    explicit MappedPageRelease(const vr::MappedFile& file, uint64_t step = 64u << 20);
+    explicit MappedPageRelease(const vr::MappedFile& file, uint64_t step = 16u << 20);
     // The reader no longer needs the bytes before offset.
     void advanceTo(uint64_t offset);
 

@@ -16,11 +16,13 @@ void makeMdatHeader(uint64_t boxSize, uint8_t header[16]) {
 namespace {
 // Longest single write from the map, so that only a little of it is resident.
 constexpr uint64_t kPiece = 8u << 20;
+// Shortest run worth handing to the direct copy.
+constexpr uint64_t kDirectMin = 64u << 10;
 }  // namespace
 
 bool writeMovMedia(const std::vector<SampleChunk>& chunks, const vr::MappedFile& source,
                    vr::BufferedWriter& out, MovMediaTables& tables,
-                   const std::function<void(int32_t)>& progress) {
+                   const std::function<void(int32_t)>& progress, const MovDirectCopy& copyDirect) {
     tables = MovMediaTables{};
     const uint8_t zeros[16] = {};
     if (!out.write(zeros, sizeof zeros)) return false;
@@ -32,7 +34,12 @@ bool writeMovMedia(const std::vector<SampleChunk>& chunks, const vr::MappedFile&
     auto flushRun = [&]() {
         for (uint64_t o = runStart; o < runEnd;) {
             const uint64_t piece = std::min<uint64_t>(runEnd - o, kPiece);
-            if (!out.write(source.data() + o, size_t(piece))) return false;
+            uint64_t copied = 0;
+            if (copyDirect && piece >= kDirectMin) {
+                if (!out.flush()) return false;
+                copied = std::min(copyDirect(o, piece), piece);
+            }
+            if (copied < piece && !out.write(source.data() + o + copied, size_t(piece - copied))) return false;
             o += piece;
             pages.advanceTo(o);
         }

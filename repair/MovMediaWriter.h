@@ -25,9 +25,14 @@ struct MovMediaTables {
 // of their own are added to the next picture of the same chunk, or at the end of
 // a chunk to its last picture. Sizes record the bytes really copied. progress
 // gets floor(i * 100 / n) before chunk i. False when a write failed.
+//
+// copyDirect, when given, is offered long runs of source bytes (offset, size) to
+// append to the output itself once the writer's buffer is flushed; it returns how
+// many it appended, and the writer writes the rest from the map.
+using MovDirectCopy = std::function<uint64_t(uint64_t offset, uint64_t size)>;
 bool writeMovMedia(const std::vector<SampleChunk>& chunks, const vr::MappedFile& source,
                    vr::BufferedWriter& out, MovMediaTables& tables,
-                   const std::function<void(int32_t)>& progress);
+                   const std::function<void(int32_t)>& progress, const MovDirectCopy& copyDirect = {});
 
 // The 16-byte header of an mdat box with a 64-bit size.
 void makeMdatHeader(uint64_t boxSize, uint8_t header[16]);

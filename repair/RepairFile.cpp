@@ -5,6 +5,7 @@
 
 #include "AudioSampleDescriptionEntery.h"
 #include "BufferedWriter.h"
+#include "DirectCopy.h"
 #include "FileHandle.h"
 #include "Log.h"
 #include "Mdia.h"
@@ -184,11 +185,15 @@ void RepairFile::analyseDataForAVC1AndHVC1InFile(const File& damaged, uint64_t a
             file.window(offset, padded, kNalWindow);
             window = padded;
         }
-        unit = NALU();
+        // unit is fresh here. Most offsets fail the header rules, which leave
+        // nalSize 0 and touch nothing else, so it needs a reset only after that.
         bool ok = h265 ? unit.readBytesForHVC(window, kNalWindow, width, vps.get(), sps265.get(), pps265.get())
                        : unit.readBytesForAVC(window, kNalWindow, width, sps.get(), pps.get());
-        if (!ok) return std::nullopt;
-        return factsOf(unit);
+        if (unit.nalSize == 0) return std::nullopt;
+        std::optional<NalUnitFacts> facts;
+        if (ok) facts = factsOf(unit);
+        unit = NALU();
+        return facts;
     };
     WorkerControl control{[this] { return stopflag(); }, [this] { control_.waitWhilePaused(); }};
     MovScan scan(file, scanSettings(audioCodec), accept, control, [this](int32_t p) { control_.progress(p); });
@@ -233,7 +238,11 @@ bool RepairFile::writeSampleAtPath(const std::string& outputPath, const std::str
     bool written;
     {
         vr::BufferedWriter writer(*output, kWriteBuffer);
-        written = writeMovMedia(sampleArray_, *damaged_, writer, tables, [this](int32_t p) { control_.progress(p); });
+        // Long runs go from file to file inside the kernel when it can.
+        std::optional<vr::FileHandle> source = vr::FileHandle::openForReading(damagedPath);
+        DirectCopy direct(source ? source->fd() : -1, output->fd());
+        written = writeMovMedia(sampleArray_, *damaged_, writer, tables, [this](int32_t p) { control_.progress(p); },
+                                [&direct](uint64_t offset, uint64_t size) { return direct.copy(offset, size); });
         written = writer.flush() && written;
         if (!written) vr::logLine("writing the working file failed: " + writer.lastError());
     }

@@ -1,0 +1,105 @@
+// The writer's kernel-side copy: the same file and tables as ordinary writes,
+// whatever part of each run the copy takes.
+#include "BufferedWriter.h"
+#include "DirectCopy.h"
+#include "FileHandle.h"
+#include "MappedFile.h"
+#include "MovMediaWriter.h"
+#include "MovTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Written {
+    std::vector<uint8_t> bytes;
+    MovMediaTables tables;
+};
+
+// Chunks with holes between them in the source, so that the writer has several
+// runs, two of them longer than one write piece.
+std::vector<SampleChunk> layout() {
+    std::vector<SampleChunk> chunks;
+    uint64_t o = 100;
+    const uint64_t sizes[] = {300000, 5000, 9000000, 70000, 17, 12000000};
+    for (uint64_t size : sizes) {
+        chunks.push_back({Sample(Sample::H264, o, size / 2, 5), Sample(Sample::H264, o + size / 2, size - size / 2, 1)});
+        o += size;
+        chunks.push_back({Sample(Sample::AAC, o + 33, 400), Sample(Sample::AAC, o + 433, 380)});
+        o += 33 + 780 + 11;
+    }
+    return chunks;
+}
+
+Written writeWith(const std::string& src, const std::string& dst, const MovDirectCopy& copy) {
+    vr::MappedFile map = *vr::MappedFile::open(src);
+    vr::FileHandle out = *vr::FileHandle::create(dst);
+    Written w;
+    {
+        vr::BufferedWriter writer(out);
+        EXPECT_TRUE(writeMovMedia(layout(), map, writer, w.tables, nullptr, copy));
+        EXPECT_TRUE(writer.finish());
+    }
+    w.bytes = movtest::readFile(dst);
+    return w;
+}
+
+TEST(MovDirectCopy, SameFileAndTablesAsOrdinaryWrites) {
+    movtest::TempDir dir;
+    std::vector<uint8_t> source(30000000);
+    for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i * 131 + (i >> 11));
+    const std::string src = dir.file("src");
+    movtest::writeFile(src, source);
+    const Written plain = writeWith(src, dir.file("plain"), {});
+    ASSERT_EQ(plain.bytes.size(), plain.tables.fileSize);
+
+    std::optional<vr::FileHandle> in = vr::FileHandle::openForReading(src);
+    ASSERT_TRUE(in);
+    struct Variant {
+        const char* name;
+        std::function<uint64_t(DirectCopy&, uint64_t, uint64_t)> copy;
+    };
+    const Variant variants[] = {
+        {"whole", [](DirectCopy& d, uint64_t o, uint64_t n) { return d.copy(o, n); }},
+        {"half", [](DirectCopy& d, uint64_t o, uint64_t n) { return d.copy(o, n / 2); }},
+        {"none", [](DirectCopy&, uint64_t, uint64_t) { return uint64_t(0); }},
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        const std::string dst = dir.file(v.name);
+        vr::FileHandle probe = *vr::FileHandle::create(dst);  // the copy needs the output's descriptor
+        DirectCopy direct(in->fd(), probe.fd(), 1u << 20);
+        vr::MappedFile map = *vr::MappedFile::open(src);
+        MovMediaTables tables;
+        {
+            vr::BufferedWriter writer(probe);
+            ASSERT_TRUE(writeMovMedia(layout(), map, writer, tables, nullptr,
+                                      [&](uint64_t o, uint64_t n) { return v.copy(direct, o, n); }));
+            ASSERT_TRUE(writer.finish());
+        }
+        EXPECT_EQ(tables.videoChunkOffsets, plain.tables.videoChunkOffsets);
+        EXPECT_EQ(tables.audioChunkOffsets, plain.tables.audioChunkOffsets);
+        EXPECT_EQ(tables.videoSampleSizes, plain.tables.videoSampleSizes);
+        EXPECT_EQ(tables.audioSampleSizes, plain.tables.audioSampleSizes);
+        EXPECT_EQ(tables.fileSize, plain.tables.fileSize);
+        EXPECT_TRUE(movtest::readFile(dst) == plain.bytes);
+    }
+}
+
+TEST(MovDirectCopy, StopsAtTheEndOfTheInputAndWithoutFiles) {
+    movtest::TempDir dir;
+    std::vector<uint8_t> source(1000, 0x5A);
+    movtest::writeFile(dir.file("src"), source);
+    std::optional<vr::FileHandle> in = vr::FileHandle::openForReading(dir.file("src"));
+    vr::FileHandle out = *vr::FileHandle::create(dir.file("out"));
+    ASSERT_TRUE(in);
+
+    DirectCopy direct(in->fd(), out.fd());
+    EXPECT_EQ(direct.copy(900, 500), 100u);  // only 100 bytes are left
+    EXPECT_EQ(movtest::readFile(dir.file("out")), std::vector<uint8_t>(100, 0x5A));
+
+    DirectCopy none(-1, out.fd());
+    EXPECT_EQ(none.copy(0, 10), 0u);
+}
+
+}  // namespace

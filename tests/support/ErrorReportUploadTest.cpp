@@ -430,6 +430,26 @@ TEST_F(ErrorReportUploadTest, FileThatFailsTwiceIsCountedOnce) {
   EXPECT_EQ(mails.size(), 1u);
 }
 
+TEST_F(ErrorReportUploadTest, RefusedEmailBlobShowsTheOfflineMessageAndDropsTheContainer) {
+  addFiles({{"a.mov", 10}, {"b.mov", 20}});
+  FailingProxy proxy(emulatorPort(), "/email.txt ", 1);
+  auto upload = makeUpload(proxy.port());
+  testsupport::LogCapture log;
+  run(*upload);
+  auto lines = log.lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Failed email : HTTP 500 InternalError"), lines.end());
+  auto calls = delegate.calls();
+  const std::string offline = "message " + std::string(kOfflineMessage) + " information-icon retry-shown";
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), offline), 1);
+  // The rows are still visited (into a container that is going away), but the
+  // report never ends as sent.
+  EXPECT_EQ(delegate.callsStarting("name ").size(), 2u);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "page 4 Close retry-hidden"), 0) << testing::PrintToString(calls);
+  EXPECT_FALSE(upload->uploadCompleted);
+  EXPECT_FALSE(containerExists(emulatorClient(), upload->lastReportId()));
+  EXPECT_EQ(proxy.failures(), 1);
+}
+
 TEST_F(ErrorReportUploadTest, AbortDeletesTheContainer) {
   addFiles({{"a.mov", 3 * 1048576}, {"b.mov", 10}});
   auto upload = makeUpload(emulatorPort());

@@ -109,8 +109,9 @@ void ErrorReportUpload::appendToErrorLog(const std::string& path) {
 
 // One file's failure: counted once, logged once, and the file gets no commit and no address.
 void ErrorReportUpload::fileFailed(Run& run, const std::string& path) {
+  // A refused block and an unreadable next block can both report the same file.
+  if (run.currentFileFailed.exchange(true)) return;
   run.failure = true;
-  run.currentFileFailed = true;
   run.startedCount.fetch_sub(1);
   appendToErrorLog(path);
 }

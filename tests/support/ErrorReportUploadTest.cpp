@@ -13,6 +13,7 @@
 
 #include "BlobTestSupport.h"
 #include "ErrorReportUpload.h"
+#include "LogCapture.h"
 
 using namespace blobtest;
 
@@ -27,7 +28,10 @@ class RecordingDelegate : public ErrorReportDelegate {
     add("name " + text);
     if (onName) onName(text);
   }
-  void updatePercentageForErrorUpload(double p) override { add("percent " + std::to_string(static_cast<int>(p))); }
+  void updatePercentageForErrorUpload(double p) override {
+    add("percent " + std::to_string(static_cast<int>(p)));
+    if (onPercent) onPercent();
+  }
   void failedUploadWithHeader(const std::string& header) override { add("header " + header); }
   void failedUploadWithHeaderState(bool state) override { add(state ? "state none" : "state some"); }
   std::vector<std::string> calls() const {
@@ -49,6 +53,7 @@ class RecordingDelegate : public ErrorReportDelegate {
     calls_.clear();
   }
   std::function<void(const std::string&)> onName;
+  std::function<void()> onPercent;
 
  private:
   mutable std::mutex mutex_;
@@ -333,6 +338,116 @@ TEST_F(ErrorReportUploadTest, UnreachableServiceAndLostConnectionShowTheOfflineM
     EXPECT_FALSE(upload.startUploadingFileWithWmailID("a@b.cc", 1, "x", rows));
     EXPECT_EQ(delegate.calls(), std::vector<std::string>{"message " + std::string(kOfflineMessage)});
   }
+}
+
+TEST_F(ErrorReportUploadTest, SameNameInTwoFoldersGoesToOneBlobListedTwice) {
+  // The later commit replaces the earlier blob; the mail names the blob once per file.
+  const std::string first = patternBytes(1048577, 3), second = patternBytes(40, 4);
+  for (const auto& [folder, bytes] : {std::pair{"one", first}, std::pair{"two", second}}) {
+    std::filesystem::create_directories(dir + "/" + folder);
+    auto row = FileClass::initWithFilePath(writeFile(dir + "/" + folder, "clip.mov", bytes));
+    row->setSelected(true);
+    rows.push_back(row);
+  }
+  auto upload = makeUpload(emulatorPort());
+  run(*upload);
+  const std::string id = upload->lastReportId();
+  BlobClient client = emulatorClient();
+  EXPECT_EQ(blobBytes(client, id, "clip.mov"), second);
+  auto blocks = committedBlocks(client, id, "clip.mov");
+  ASSERT_TRUE(blocks);
+  ASSERT_EQ(blocks->size(), 1u);
+  EXPECT_EQ((*blocks)[0].second, 40u);
+  EXPECT_EQ(delegate.callsStarting("name "),
+            (std::vector<std::string>{"name Uploading (1/2): clip.mov", "name Uploading (2/2): clip.mov"}));
+  ASSERT_EQ(mails.size(), 1u);
+  const std::string address =
+      "http://127.0.0.1:" + std::to_string(emulatorPort()) + "/devstoreaccount1/" + id + "/clip.mov";
+  EXPECT_EQ(mails[0].body.rfind("It stopped playing.\n\n" + address + "\n\n" + address + "\n\nMacOS : ", 0), 0u)
+      << mails[0].body;
+}
+
+// The diagnostic lines of a run: each block in and out, each commit, each address.
+TEST_F(ErrorReportUploadTest, RunLogsItsBlocksCommitsAndAddresses) {
+  struct Case {
+    const char* label;
+    const char* failMatch;
+    bool abort;
+    std::vector<std::string> expected;  // without the "<n> OUT" lines, which race with the next "IN"
+  } cases[] = {
+      {"two blocks committed", "never-matches", false,
+       {"0 IN", "1 IN", "Committing Block", "<address>"}},
+      {"second block refused", "comp=block&", false,
+       {"0 IN", "1 IN", "Failed : HTTP 500 InternalError"}},
+      {"commit refused", "comp=blocklist", false,
+       {"0 IN", "1 IN", "Committing Block", "Failed : HTTP 500 InternalError"}},
+      {"aborted before the first block", "never-matches", true, {"Deleted."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    rows.clear();
+    delegate.reset();
+    addFiles({{"two blocks.mov", 1048577}});
+    FailingProxy proxy(emulatorPort(), c.failMatch, c.label == std::string("second block refused") ? 2 : 1);
+    auto upload = makeUpload(proxy.port());
+    if (c.abort) delegate.onName = [&](const std::string&) { upload->AbortError = true; };
+    testsupport::LogCapture log;
+    run(*upload);
+    delegate.onName = nullptr;
+    const std::string address = "http://127.0.0.1:" + std::to_string(proxy.port()) + "/devstoreaccount1/" +
+                                upload->lastReportId() + "/two blocks.mov";
+    std::vector<std::string> lines;
+    size_t ins = 0, outs = 0;
+    for (std::string line : log.lines()) {
+      if (std::regex_match(line, std::regex("[0-9]+ OUT"))) {
+        ++outs;
+        continue;
+      }
+      ins += std::regex_match(line, std::regex("[0-9]+ IN"));
+      lines.push_back(line == address ? "<address>" : line);
+    }
+    EXPECT_EQ(lines, c.expected);
+    EXPECT_EQ(outs, ins) << "every block sent is answered";
+  }
+}
+
+TEST_F(ErrorReportUploadTest, FileThatFailsTwiceIsCountedOnce) {
+  // The first block is refused while the file shrinks under the run, so the next
+  // block cannot be read either: still one failure, one log line, no blob.
+  addFiles({{"shrinks.mov", 2 * 1048576}, {"b.mp4", 10}});
+  int percents = 0;
+  delegate.onPercent = [&] {
+    if (++percents == 2) std::filesystem::resize_file(pathOf("shrinks.mov"), 1048576);
+  };
+  FailingProxy proxy(emulatorPort(), "comp=block&", 1);
+  auto upload = makeUpload(proxy.port());
+  run(*upload);
+  delegate.onPercent = nullptr;
+  EXPECT_EQ(errorLog(), pathOf("shrinks.mov") + " Failed to upload.\n");
+  EXPECT_EQ(delegate.callsStarting("header "), std::vector<std::string>{"header 1 File uploaded sucessfully."});
+  auto names = blobNames(emulatorClient(), upload->lastReportId());
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), (std::set<std::string>{"email.txt", "b.mp4"}));
+  EXPECT_EQ(mails.size(), 1u);
+}
+
+TEST_F(ErrorReportUploadTest, RefusedEmailBlobShowsTheOfflineMessageAndDropsTheContainer) {
+  addFiles({{"a.mov", 10}, {"b.mov", 20}});
+  FailingProxy proxy(emulatorPort(), "/email.txt ", 1);
+  auto upload = makeUpload(proxy.port());
+  testsupport::LogCapture log;
+  run(*upload);
+  auto lines = log.lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Failed email : HTTP 500 InternalError"), lines.end());
+  auto calls = delegate.calls();
+  const std::string offline = "message " + std::string(kOfflineMessage) + " information-icon retry-shown";
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), offline), 1);
+  // The rows are still visited (into a container that is going away), but the
+  // report never ends as sent.
+  EXPECT_EQ(delegate.callsStarting("name ").size(), 2u);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "page 4 Close retry-hidden"), 0) << testing::PrintToString(calls);
+  EXPECT_FALSE(upload->uploadCompleted);
+  EXPECT_FALSE(containerExists(emulatorClient(), upload->lastReportId()));
+  EXPECT_EQ(proxy.failures(), 1);
 }
 
 TEST_F(ErrorReportUploadTest, AbortDeletesTheContainer) {

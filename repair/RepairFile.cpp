@@ -76,6 +76,11 @@ void RepairFile::sendInfoToUIVideoCodec(uint64_t codec, double videoFPS, uint64_
 
 void RepairFile::repairMOVWithRefFileAtPath(const std::string& referencePath, const std::string& damagedPath,
                                             const std::string& outputPath) {
+    // However the repair ends, nothing of the damaged file stays open.
+    struct Release {
+        std::optional<vr::MappedFile>& map;
+        ~Release() { map.reset(); }
+    } release{damaged_};
     repairFileAtPath(damagedPath, outputPath, referencePath);
     if (stopflag()) return;
     control_.waitWhilePaused();

@@ -1,0 +1,118 @@
+// The working file reaches the disk: its writing ends with a file sync, and a
+// failed sync is a failed repair. fsync is replaced in this test program so that
+// the calls can be counted and a failure injected. A finished repair holds
+// nothing of the damaged file.
+#include "MovTestSupport.h"
+#include "RepairFile.h"
+#include "RepairTexts.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+std::atomic<int> syncCalls{0};
+std::atomic<bool> failSync{false};
+}  // namespace
+
+extern "C" int fsync(int fd) {
+    ++syncCalls;
+    if (failSync) {
+        errno = EIO;
+        return -1;
+    }
+    return int(::syscall(SYS_fsync, fd));
+}
+
+namespace {
+
+class Outcome : public RepairFileDelegate {
+public:
+    void repairFileDidStartPerformingTask(const std::string& task) override {
+        if (task == kTaskWritingForks) syncCalls = 0;
+    }
+    void repairFileCurrentTaskProgress(int32_t) override {}
+    void repairFileDidFailWithError(const RepairError& e) override { errors.push_back(e.code()); }
+    void repairFileDidComplete() override {
+        ++completions;
+        syncsBeforeCompletion = syncCalls;
+    }
+    void repairFileAttribute(const std::string&, const std::string&) override {}
+    void moveBackToSelectReferenceFile() override {}
+
+    std::vector<int32_t> errors;
+    int completions = 0;
+    int syncsBeforeCompletion = -1;
+};
+
+TEST(MovWorkingFile, WrittenFileIsSyncedAndAFailedSyncIsReported) {
+    const std::string recording = movtest::mediaPath("h264_aac_ref.mp4");
+    struct Case {
+        const char* name;
+        bool failing;
+    } cases[] = {{"sync_succeeds", false}, {"sync_fails", true}};
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        movtest::TempDir dir;
+        const std::string out = dir.file("out.mov");
+        auto outcome = std::make_shared<Outcome>();
+        RepairFile repair;
+        repair.setDelegate(outcome);
+        failSync = tc.failing;
+        repair.repairMOVWithRefFileAtPath(recording, recording, out);
+        failSync = false;
+        if (!tc.failing) {
+            EXPECT_TRUE(outcome->errors.empty());
+            EXPECT_EQ(outcome->completions, 1);
+            EXPECT_GE(outcome->syncsBeforeCompletion, 1);
+            EXPECT_GT(std::filesystem::file_size(out), 16u);
+        } else {
+            EXPECT_EQ(outcome->errors, std::vector<int32_t>{kRepairErrorCanNotRepair});
+            EXPECT_EQ(outcome->completions, 0);
+            EXPECT_TRUE(repair.stopflag());
+            // Nothing half-written is left as a result.
+            EXPECT_EQ(std::filesystem::file_size(out), 0u);
+        }
+    }
+}
+
+// Whether this process still maps the file at path.
+bool isMapped(const std::string& path) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.size() >= path.size() && line.compare(line.size() - path.size(), path.size(), path) == 0)
+            return true;
+    return false;
+}
+
+TEST(MovWorkingFile, DamagedFileIsReleasedWhenTheRepairEnds) {
+    struct Case {
+        const char* name;
+        const char* recording;
+        bool completes;
+    } cases[] = {
+        {"repaired", "h264_aac_ref.mp4", true},
+        {"no_sample_found", "h264_packets.mp4", false},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        movtest::TempDir dir;
+        const std::string damaged = dir.file(tc.recording);
+        std::filesystem::copy_file(movtest::mediaPath(tc.recording), damaged);
+        auto outcome = std::make_shared<Outcome>();
+        RepairFile repair;
+        repair.setDelegate(outcome);
+        repair.repairMOVWithRefFileAtPath(damaged, damaged, dir.file("out.mov"));
+        EXPECT_EQ(outcome->completions, tc.completes ? 1 : 0);
+        EXPECT_EQ(outcome->errors.empty(), tc.completes);
+        EXPECT_FALSE(isMapped(damaged));
+    }
+}
+
+}  // namespace

@@ -64,6 +64,29 @@ void Trak::initProperties() {
     if (trackCodecFormat_ == kCodecSowt) trakFPS_ = std::trunc(trakFPS_);
 }
 
+namespace {
+
+constexpr uint32_t kEmptyEdit = 0xFFFFFFFFu;
+
+// The first edit of the reference that plays media, else none.
+std::optional<uint32_t> referenceEditMediaTime(const Trak& reference) {
+    const Edts* edts = reference.edts().get();
+    const Elst* elst = edts ? edts->elst().get() : nullptr;
+    if (!elst) return std::nullopt;
+    for (const auto& entry : elst->editListTable()) {
+        if (entry && entry->mediaTime() != kEmptyEdit) return entry->mediaTime();
+    }
+    return std::nullopt;
+}
+
+uint32_t builtEditMediaTime(const Trak& reference, const Trak& built) {
+    const Stbl* stbl = built.mdia() && built.mdia()->minf() ? built.mdia()->minf()->stbl().get() : nullptr;
+    if (!stbl || !stbl->ctts()) return 0;
+    return referenceEditMediaTime(reference).value_or(reference.oneSampleDuration());
+}
+
+}  // namespace
+
 std::shared_ptr<Trak> Trak::createTrackWithRequest(const AtomCreationRequest& request) const {
     auto n = std::make_shared<Trak>();
     n->type_ = type_;
@@ -71,6 +94,7 @@ std::shared_ptr<Trak> Trak::createTrackWithRequest(const AtomCreationRequest& re
     if (mdia_ && trackType_ == 1) n->mdia_ = mdia_->createMediaWithRequest(request, 2);
     else if (mdia_ && trackType_ == 2) n->mdia_ = mdia_->createMediaWithRequest(request, 1);
     n->trackType_ = trackType_;
+    if (trackType_ == 1) n->editMediaTime_ = builtEditMediaTime(*this, *n);
     n->size_ = (n->mdia_ ? n->mdia_->size() : 0) + Tkhd::kWrittenSize + 8;
     n->initProperties();
     return n;
@@ -78,7 +102,7 @@ std::shared_ptr<Trak> Trak::createTrackWithRequest(const AtomCreationRequest& re
 
 void Trak::setDuration(uint32_t duration) {
     if (tkhd_) tkhd_->setDuration(duration);
-    if (trackType_ == 1) edts_ = Edts::initWDTSWithDuration(duration, oneSampleDuration_);
+    if (trackType_ == 1) edts_ = Edts::initWDTSWithDuration(duration, editMediaTime_.value_or(oneSampleDuration_));
     writeableData_ = convertSelfToData();
     size_ = uint32_t(writeableData_.size());
     patchSizeField(writeableData_);

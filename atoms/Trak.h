@@ -3,6 +3,7 @@
 // output movie from an AtomCreationRequest.
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "AtomCreationRequest.h"
 #include "AtomSupport.h"
@@ -26,7 +27,9 @@ public:
     // reference track of type 1 or 2.
     std::shared_ptr<Trak> createTrackWithRequest(const AtomCreationRequest& request) const;
     // Gives a built track its duration (movie time scale), a video track its
-    // one-entry edit list, and serialises it.
+    // one-entry edit list, and serialises it. The edit starts where the
+    // reference's own edit starts; without one, one sample in when composition
+    // offsets are kept (the B-frame delay), else at 0 so the first frame shows.
     void setDuration(uint32_t duration);
     // Header, tkhd, edts (when present), mdia.
     vr::atom::Bytes convertSelfToData() const;
@@ -65,6 +68,8 @@ private:
     std::shared_ptr<Udta> udta_;
     uint32_t trakMediaTimeScale_ = 0, trakMediaDuration_ = 0, sampleCount_ = 0, oneSampleDuration_ = 0;
     uint32_t trackDuration_ = 0;
+    // Media time at which a built video track's edit starts.
+    std::optional<uint32_t> editMediaTime_;
     uint64_t trackType_ = 0, trackCodecFormat_ = 0;
     std::weak_ptr<VideoSampleDescriptionEntery> videoDecoder_;
     std::weak_ptr<AudioSampleDescriptionEntery> audioDecoder_;

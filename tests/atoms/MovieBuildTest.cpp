@@ -361,7 +361,9 @@ TEST(MoovRebuild, TracksDurationsAndSizes) {
 }
 
 TEST(MoovRebuild, VideoTrackLayout) {
-    auto ref = parse<Moov>(movie({mvhd(600, 0), videoTrak(30, 20, 600)}), &Moov::initMOOVWithData);
+    // A reference with composition offsets and no edit list of its own.
+    auto ref = parse<Moov>(movie({mvhd(600, 0), videoTrak(30, 20, 600, {ctts({{1, 40}, {29, 20}})})}),
+                           &Moov::initMOOVWithData);
     auto built = ref->createMoovWithVideoRequest(makeRequest(2, 600, 30.0, 30, 3), requestFor(1, 0));
     const auto& t = built->tracks().at(0);
     const Bytes& b = t->writeableData();

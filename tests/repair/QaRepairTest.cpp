@@ -2,6 +2,7 @@
 // the edit list honoured.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -81,6 +82,54 @@ TEST(QaMovieRepair, FirstFrameOfARecordingWithoutBFramesIsShown) {
             EXPECT_EQ(decodeErrors(out), "");
             EXPECT_EQ(shownFrames(out), want);
         }
+    }
+}
+
+// MD5 of every audio packet, in order.
+std::vector<std::string> audioPackets(const std::string& path) {
+    auto r = movtest::run({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries", "packet=data_hash",
+                           "-show_data_hash", "MD5", "-of", "csv=p=0", path});
+    std::vector<std::string> hashes;
+    for (size_t pos = 0; (pos = r.out.find("MD5:", pos)) != std::string::npos; pos += 36)
+        hashes.push_back(r.out.substr(pos + 4, 32));
+    return hashes;
+}
+
+// A movie header in front of the media, destroyed in place: the audio before
+// the first video chunk starts after the mdat header, not inside it.
+TEST(QaMovieRepair, AudioAfterADestroyedLeadingMovieHeaderIsFound) {
+    const std::string original = qaMedia("h264_faststart.mp4");
+    std::vector<uint8_t> bytes = movtest::readFile(original);
+    ASSERT_FALSE(bytes.empty()) << original;
+    const std::vector<std::string> want = audioPackets(original);
+    ASSERT_GT(want.size(), 100u);
+    struct Damage {
+        const char* name;
+        uint8_t fill;
+    } damages[] = {{"zeroed", 0x00}, {"overwritten", 0x5A}};
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        std::vector<uint8_t> broken = bytes;
+        bool found = false;
+        for (const movtest::Box& b : movtest::topLevelBoxes(bytes)) {
+            if (b.type != "moov") continue;
+            std::fill(broken.begin() + long(b.offset), broken.begin() + long(b.offset + b.size), d.fill);
+            found = true;
+        }
+        ASSERT_TRUE(found);
+        movtest::TempDir dir;
+        const std::string damaged = dir.file("broken.mp4"), out = dir.file("repaired.mov");
+        movtest::writeFile(damaged, broken);
+        auto outcome = std::make_shared<Outcome>();
+        RepairFile repair;
+        repair.setDelegate(outcome);
+        repair.repairMOVWithRefFileAtPath(original, damaged, out);
+        ASSERT_EQ(outcome->completed, 1);
+        EXPECT_EQ(decodeErrors(out), "");
+        const std::vector<std::string> got = audioPackets(out);
+        ASSERT_GE(got.size() + 30, want.size());  // at most the audio after the last video chunk is lost
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), want.begin()));
+        EXPECT_EQ(shownFrames(out), shownFrames(original));
     }
 }
 

@@ -21,3 +21,5 @@ make() {
 # One key frame, no B-frames: the whole recording hangs on its first frame.
 make h264_onekey.mp4 mp4 -c:v libx264 -preset veryfast -g 250 -bf 0
 make h265_onekey.mp4 mp4 -c:v libx265 -preset veryfast -x265-params keyint=250:bframes=0:log-level=error -tag:v hvc1
+# Movie header in front of the media (as a phone writes it after recording).
+make h264_faststart.mp4 mp4 -c:v libx264 -preset veryfast -g 30 -bf 0 -movflags +faststart

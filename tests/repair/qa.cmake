@@ -5,6 +5,7 @@ vr_add_gtest(repair_qa_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/QaEditListTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/QaRepairTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/QaLeadingMediaTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MovTestSupport.cpp
   LIBS vr_repair
   FIXTURES qa_media)

@@ -90,7 +90,9 @@ std::shared_ptr<Stbl> Stbl::createStblWithRequest(const AtomCreationRequest& req
     const uint64_t chunkCount = request.stcoEntries().size();
     const uint64_t codec = stsd_ ? stsd_->codecFormat : 0;
 
-    if (codec == kCodecTwos) {
+    // A PCM track's chunks hold what the request found in the damaged file; only a
+    // twos request without chunk entries falls back on the reference's table.
+    if (codec == kCodecTwos && request.stscEntries().empty()) {
         // The reference's own sample-to-chunk table, written again; the sample
         // count is what that table describes for the new chunks.
         n->stsc_ = stsc_;
@@ -100,7 +102,7 @@ std::shared_ptr<Stbl> Stbl::createStblWithRequest(const AtomCreationRequest& req
             count = samplesDescribed(stsc_->SampleToChunkTable, chunkCount);
         }
         n->stsz_ = Stsz::initSTSZWithSampleCount(count, 1);
-    } else if (codec == kCodecSowt) {
+    } else if (codec == kCodecSowt || codec == kCodecTwos) {
         n->stsc_ = Stsc::initSTSCWithSampleToChunkTable(request.stscEntries());
         if (!request.stscEntries().empty())
             n->stsz_ = Stsz::initSTSZWithSampleCount(samplesDescribed(request.stscEntries(), chunkCount), 1);

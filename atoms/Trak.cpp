@@ -64,29 +64,6 @@ void Trak::initProperties() {
     if (trackCodecFormat_ == kCodecSowt) trakFPS_ = std::trunc(trakFPS_);
 }
 
-namespace {
-
-constexpr uint32_t kEmptyEdit = 0xFFFFFFFFu;
-
-// The first edit of the reference that plays media, else none.
-std::optional<uint32_t> referenceEditMediaTime(const Trak& reference) {
-    const Edts* edts = reference.edts().get();
-    const Elst* elst = edts ? edts->elst().get() : nullptr;
-    if (!elst) return std::nullopt;
-    for (const auto& entry : elst->editListTable()) {
-        if (entry && entry->mediaTime() != kEmptyEdit) return entry->mediaTime();
-    }
-    return std::nullopt;
-}
-
-uint32_t builtEditMediaTime(const Trak& reference, const Trak& built) {
-    const Stbl* stbl = built.mdia() && built.mdia()->minf() ? built.mdia()->minf()->stbl().get() : nullptr;
-    if (!stbl || !stbl->ctts()) return 0;
-    return referenceEditMediaTime(reference).value_or(reference.oneSampleDuration());
-}
-
-}  // namespace
-
 std::shared_ptr<Trak> Trak::createTrackWithRequest(const AtomCreationRequest& request) const {
     auto n = std::make_shared<Trak>();
     n->type_ = type_;
@@ -94,7 +71,12 @@ std::shared_ptr<Trak> Trak::createTrackWithRequest(const AtomCreationRequest& re
     if (mdia_ && trackType_ == 1) n->mdia_ = mdia_->createMediaWithRequest(request, 2);
     else if (mdia_ && trackType_ == 2) n->mdia_ = mdia_->createMediaWithRequest(request, 1);
     n->trackType_ = trackType_;
-    if (trackType_ == 1) n->editMediaTime_ = builtEditMediaTime(*this, *n);
+    // The reference's edit fits the rebuilt track only while its composition
+    // offsets are kept.
+    auto cttsOf = [](const std::shared_ptr<Mdia>& m) {
+        return m && m->minf() && m->minf()->stbl() ? m->minf()->stbl()->ctts() : nullptr;
+    };
+    if (n->mdia_ && cttsOf(n->mdia_) == cttsOf(mdia_)) n->editMediaTime_ = firstEditMediaTime();
     n->size_ = (n->mdia_ ? n->mdia_->size() : 0) + Tkhd::kWrittenSize + 8;
     n->initProperties();
     return n;
@@ -102,6 +84,8 @@ std::shared_ptr<Trak> Trak::createTrackWithRequest(const AtomCreationRequest& re
 
 void Trak::setDuration(uint32_t duration) {
     if (tkhd_) tkhd_->setDuration(duration);
+    // The reference's own edit knows where its stream's first frame is shown
+    // (0 without reordering); without one, the edit starts one sample in.
     if (trackType_ == 1) edts_ = Edts::initWDTSWithDuration(duration, editMediaTime_.value_or(oneSampleDuration_));
     writeableData_ = convertSelfToData();
     size_ = uint32_t(writeableData_.size());
@@ -117,6 +101,15 @@ Bytes Trak::convertSelfToData() const {
     if (edts_) add(edts_->writeableData());
     if (mdia_) add(mdia_->writeableData());
     return out;
+}
+
+std::optional<uint32_t> Trak::firstEditMediaTime() const {
+    constexpr uint32_t kEmptyEdit = 0xFFFFFFFFu;
+    // Only the version 0 layout of an edit list is understood.
+    if (!edts_ || !edts_->elst() || (edts_->elst()->version_Flag() >> 24) != 0) return std::nullopt;
+    for (const auto& edit : edts_->elst()->editListTable())
+        if (edit && edit->mediaTime() != kEmptyEdit) return edit->mediaTime();
+    return std::nullopt;
 }
 
 SampleDescriptionEntry Trak::trackDecoder() const {

@@ -27,9 +27,7 @@ public:
     // reference track of type 1 or 2.
     std::shared_ptr<Trak> createTrackWithRequest(const AtomCreationRequest& request) const;
     // Gives a built track its duration (movie time scale), a video track its
-    // one-entry edit list, and serialises it. The edit starts where the
-    // reference's own edit starts; without one, one sample in when composition
-    // offsets are kept (the B-frame delay), else at 0 so the first frame shows.
+    // one-entry edit list, and serialises it.
     void setDuration(uint32_t duration);
     // Header, tkhd, edts (when present), mdia.
     vr::atom::Bytes convertSelfToData() const;
@@ -60,6 +58,8 @@ public:
 
 private:
     void readBytes(vr::atom::ByteSpan bytes);
+    // The media time of this track's first edit that shows media, when it has one.
+    std::optional<uint32_t> firstEditMediaTime() const;
 
     uint32_t size_ = 0, type_ = 0;
     std::shared_ptr<Tkhd> tkhd_;
@@ -68,11 +68,11 @@ private:
     std::shared_ptr<Udta> udta_;
     uint32_t trakMediaTimeScale_ = 0, trakMediaDuration_ = 0, sampleCount_ = 0, oneSampleDuration_ = 0;
     uint32_t trackDuration_ = 0;
-    // Media time at which a built video track's edit starts.
-    std::optional<uint32_t> editMediaTime_;
     uint64_t trackType_ = 0, trackCodecFormat_ = 0;
     std::weak_ptr<VideoSampleDescriptionEntery> videoDecoder_;
     std::weak_ptr<AudioSampleDescriptionEntery> audioDecoder_;
     double trakFPS_ = 0.0;
+    // A built track's edit starts where the reference track's edit started.
+    std::optional<uint32_t> editMediaTime_;
     vr::atom::Bytes writeableData_;
 };

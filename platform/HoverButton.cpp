@@ -3,7 +3,6 @@
 using vr::colors::blue;
 using vr::colors::clear;
 using vr::colors::darkGray;
-using vr::colors::errorPageBlue;
 using vr::colors::white;
 
 HoverButton::HoverButton(QWidget* parent) : WhiteLabelButton(parent) {}
@@ -88,56 +87,6 @@ void HoverButton::enterEvent(QEnterEvent* event) {
 }
 
 void HoverButton::leaveEvent(QEvent* event) {
-    WhiteLabelButton::leaveEvent(event);
-    if (trackingOptions_) mouseExited();
-}
-
-// ---- ErrorPageBtn
-
-ErrorPageBtn::ErrorPageBtn(QWidget* parent) : WhiteLabelButton(parent) {}
-
-void ErrorPageBtn::awakeFromNib() {
-    createTrackingArea();
-    mouseExited();
-}
-
-void ErrorPageBtn::createTrackingArea() {
-    trackingOptions_ = HoverButton::kTrackingOptions;
-    setAttribute(Qt::WA_Hover, true);
-}
-
-void ErrorPageBtn::mouseEntered() {
-    if (isEnabled()) {
-        setWantsLayer(true);
-        mutableLayer().background = errorPageBlue();
-        mutableLayer().borderWidth = 0.0;
-        mutableLayer().cornerRadius = 2.0;
-    }
-    setAttributedTitle(getAttributedStringWithColor(white()));
-}
-
-void ErrorPageBtn::mouseExited() {
-    if (!isEnabled()) return;
-    setWantsLayer(true);
-    if (tag() == 111) {
-        mutableLayer().background = errorPageBlue();
-        setAttributedTitle(getAttributedStringWithColor(white()));
-    } else {
-        mutableLayer().background = white();
-        mutableLayer().borderWidth = 1.0;
-        setAttributedTitle(getAttributedStringWithColor(darkGray()));
-    }
-    mutableLayer().cornerRadius = 2.0;
-    mutableLayer().borderColor = darkGray();
-    update();
-}
-
-void ErrorPageBtn::enterEvent(QEnterEvent* event) {
-    WhiteLabelButton::enterEvent(event);
-    if (trackingOptions_) mouseEntered();
-}
-
-void ErrorPageBtn::leaveEvent(QEvent* event) {
     WhiteLabelButton::leaveEvent(event);
     if (trackingOptions_) mouseExited();
 }

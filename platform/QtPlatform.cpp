@@ -2,6 +2,7 @@
 
 #include "Platform.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QThread>
 
 namespace vr {
 
@@ -144,6 +146,12 @@ bool QtWorkspace::openFileWithApplication(const QString& filePath, const QString
 }
 
 bool QtWorkspace::launchApplication(const QString& applicationPath, const QStringList& arguments) {
+    // A desktop entry names the program and how it takes files; GLib's launcher reads it.
+    if (applicationPath.endsWith(QLatin1String(".desktop")) && QFileInfo(applicationPath).isFile()) {
+        const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+        return !gio.isEmpty() &&
+               QProcess::startDetached(gio, QStringList{QStringLiteral("launch"), applicationPath} + arguments);
+    }
     const QString program = executableForApplication(applicationPath);
     return !program.isEmpty() && QProcess::startDetached(program, arguments);
 }
@@ -163,6 +171,9 @@ bool QtOnlineState::hasUpNonLoopbackInterface() {
 }
 
 bool QtOnlineState::isOnline() {
+    // The system's network information lives on the main thread; elsewhere the interfaces answer.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) return hasUpNonLoopbackInterface();
     if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
         const auto reach = QNetworkInformation::instance()->reachability();
         if (reach == QNetworkInformation::Reachability::Online) return true;

@@ -34,7 +34,8 @@ public:
 };
 
 // Online when the system's network information reports a connection; where it has no
-// answer, when a network interface other than loopback is up with an address.
+// answer, when a network interface other than loopback is up with an address. Any thread: off the
+// main thread only the interfaces are looked at.
 class QtOnlineState : public OnlineState {
 public:
     bool isOnline() override;

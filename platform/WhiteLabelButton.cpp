@@ -71,9 +71,13 @@ void WhiteLabelButton::paintEvent(QPaintEvent* event) {
         }
     }
     if (!image_.isNull()) {
-        const QSize scaled = image_.size().scaled(size(), Qt::KeepAspectRatio);
+        // Behind a title the image is the button's face and fills it; alone it keeps its shape.
+        const QSize scaled =
+            image_.size().scaled(size(), text().isEmpty() ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio);
         const QRect target(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
+        painter.setOpacity(isEnabled() ? 1.0 : 0.45);
         painter.drawPixmap(target, image_);
+        painter.setOpacity(1.0);
     }
     if (!text().isEmpty()) {
         QColor color = attributed_.foregroundColor.isValid() ? attributed_.foregroundColor

@@ -22,7 +22,8 @@ public:
     // Opens `filePath` with the application at `applicationPath` (both plain paths).
     virtual bool openFileWithApplication(const QString& filePath, const QString& applicationPath) = 0;
     // Starts the application or executable at `applicationPath` detached, with `arguments` as given.
-    // An application bundle folder (X.app) starts the first executable in its Contents/MacOS.
+    // An application bundle folder (X.app) starts the first executable in its Contents/MacOS; a
+    // desktop entry (X.desktop) starts its program with the arguments as files.
     virtual bool launchApplication(const QString& applicationPath, const QStringList& arguments) = 0;
 };
 

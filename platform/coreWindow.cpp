@@ -3,6 +3,7 @@
 #include "ViewTransparent.h"
 
 #include <QCloseEvent>
+#include <QPainter>
 
 coreWindow::coreWindow(QWidget* parent) : QWidget(parent, Qt::Window) {}
 
@@ -49,3 +50,10 @@ void coreWindow::performClose() {}
 void coreWindow::orderOut() { hide(); }
 
 void coreWindow::closeEvent(QCloseEvent* event) { event->ignore(); }
+
+// A hairline frame: the window has no title bar to set it apart.
+void coreWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(QColor(0xC9, 0xCE, 0xD4));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}

@@ -1,9 +1,9 @@
 #pragma once
 // A white title-less window shown as a child of the main window over a ViewTransparent overlay.
+#include "ViewTransparent.h"
+
 #include <QPointer>
 #include <QWidget>
-
-class ViewTransparent;
 
 class coreWindow : public QWidget {
     Q_OBJECT
@@ -23,6 +23,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QPointer<ViewTransparent> overlay_;

@@ -236,14 +236,16 @@ TEST(StblRebuild, PcmSampleCountFollowsTheWrittenChunkTable) {
         {"sowt with two entries", "sowt", {{1, 10, 1}}, {E::initWithFirstChunk(1, 4096, 1), E::initWithFirstChunk(5, 2048, 1)}, 5,
          4 * 4096 + 2048, 2},
         {"sowt with one entry", "sowt", {{1, 10, 1}}, {E::initWithFirstChunk(1, 4096, 1)}, 3, 3 * 4096, 1},
-        {"twos with one reference entry", "twos", {{1, 1024, 1}}, {E::initWithFirstChunk(1, 9, 1)}, 7, 7168, 1},
-        {"twos with two reference entries", "twos", {{1, 1024, 1}, {3, 512, 1}}, {E::initWithFirstChunk(1, 9, 1)}, 7,
-         2 * 1024 + 5 * 512, 2},
+        // Without chunk entries in the request a twos track keeps the reference's table.
+        {"twos with one reference entry", "twos", {{1, 1024, 1}}, {}, 7, 7168, 1},
+        {"twos with two reference entries", "twos", {{1, 1024, 1}, {3, 512, 1}}, {}, 7, 2 * 1024 + 5 * 512, 2},
         {"twos whose second entry lies past the chunks", "twos", {{1, 1024, 1}, {9, 512, 1}}, {}, 7, 7 * 1024, 2},
     };
     for (const auto& c : cases) {
         auto ref = referenceStbl({stsd({audioEntry(c.format)}), {}, c.refStsc});
-        auto built = ref->createStblWithRequest(makeRequest(1, 48000, 48000.0, 0, c.chunks, c.requestStsc));
+        AtomCreationRequest request = makeRequest(1, 48000, 48000.0, 0, c.chunks, c.requestStsc);
+        if (c.requestStsc.empty()) request.setStscEntries({});
+        auto built = ref->createStblWithRequest(request);
         ASSERT_TRUE(built->stsz()) << c.name;
         EXPECT_EQ(built->stsz()->numberOfEntries, c.expectedCount) << c.name;
         EXPECT_EQ(built->stsz()->sampleSize, 1u) << c.name;
@@ -254,7 +256,9 @@ TEST(StblRebuild, PcmSampleCountFollowsTheWrittenChunkTable) {
     }
     // A reused twos table whose count says 3 while it holds 1 entry is written as it is counted.
     auto shortStsc = referenceStbl({stsd({audioEntry("twos")}), {Box("stsc").fullBox(0, 0).u32(3).u32(1).u32(1024).u32(1)}});
-    auto rebuilt = shortStsc->createStblWithRequest(makeRequest(1, 48000, 48000.0, 0, 2));
+    AtomCreationRequest withoutEntries = makeRequest(1, 48000, 48000.0, 0, 2);
+    withoutEntries.setStscEntries({});
+    auto rebuilt = shortStsc->createStblWithRequest(withoutEntries);
     EXPECT_EQ(rebuilt->stsz()->numberOfEntries, 2048u);
     EXPECT_EQ(rebuilt->size(), rebuilt->writeableData().size());
     expectConsistent(rebuilt->writeableData());
@@ -263,6 +267,41 @@ TEST(StblRebuild, PcmSampleCountFollowsTheWrittenChunkTable) {
     AtomCreationRequest empty;
     empty.setRequestType(1);
     EXPECT_FALSE(ref->createStblWithRequest(empty)->stsz());
+}
+
+TEST(StblRebuild, PcmTracksTakeTheRequestsChunkTable) {
+    // The damaged file's chunks hold what the request says, not what the
+    // reference's chunks held: the written table and the sample count follow it.
+    using E = SampleToChunkEntery;
+    const std::vector<SampleToChunkEntery> found = {E::initWithFirstChunk(1, 47104, 1), E::initWithFirstChunk(2, 24576, 1),
+                                                    E::initWithFirstChunk(3, 23552, 1), E::initWithFirstChunk(4, 24576, 1)};
+    struct Case {
+        const char* name;
+        const char* format;
+        std::vector<std::array<uint32_t, 3>> refStsc;
+    } cases[] = {
+        {"twos with a three-entry reference table", "twos", {{1, 47104, 1}, {2, 24576, 1}, {3, 24320, 1}}},
+        {"twos with a one-entry reference table", "twos", {{1, 1024, 1}}},
+        {"sowt", "sowt", {{1, 1024, 1}}},
+    };
+    const uint32_t expectedCount = 47104 + 24576 + 23552 + 24576 * 2;
+    for (const auto& c : cases) {
+        auto ref = referenceStbl({stsd({audioEntry(c.format)}), {}, c.refStsc});
+        const Bytes refStscBytes = ref->stsc()->convertSelfToData();
+        auto built = ref->createStblWithRequest(makeRequest(1, 48000, 48000.0, 0, 5, found));
+        ASSERT_TRUE(built->stsc() && built->stsz()) << c.name;
+        EXPECT_NE(built->stsc(), ref->stsc()) << c.name;
+        ASSERT_EQ(built->stsc()->SampleToChunkTable.size(), found.size()) << c.name;
+        for (size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(built->stsc()->SampleToChunkTable[i].firstChunk, found[i].firstChunk) << c.name;
+            EXPECT_EQ(built->stsc()->SampleToChunkTable[i].samplesPerChunk, found[i].samplesPerChunk) << c.name;
+        }
+        EXPECT_EQ(built->stsz()->numberOfEntries, expectedCount) << c.name;
+        EXPECT_EQ(built->stsz()->sampleSize, 1u) << c.name;
+        EXPECT_EQ(built->stts()->entries.at(0).sampleCount, expectedCount) << c.name;
+        EXPECT_EQ(ref->stsc()->convertSelfToData(), refStscBytes) << c.name << ": the reference is left as it was";
+        expectConsistent(built->writeableData());
+    }
 }
 
 TEST(StblRebuild, ReusedAndSynthesisedTablesByTrackKind) {
@@ -361,9 +400,7 @@ TEST(MoovRebuild, TracksDurationsAndSizes) {
 }
 
 TEST(MoovRebuild, VideoTrackLayout) {
-    // A reference with composition offsets and no edit list of its own.
-    auto ref = parse<Moov>(movie({mvhd(600, 0), videoTrak(30, 20, 600, {ctts({{1, 40}, {29, 20}})})}),
-                           &Moov::initMOOVWithData);
+    auto ref = parse<Moov>(movie({mvhd(600, 0), videoTrak(30, 20, 600)}), &Moov::initMOOVWithData);
     auto built = ref->createMoovWithVideoRequest(makeRequest(2, 600, 30.0, 30, 3), requestFor(1, 0));
     const auto& t = built->tracks().at(0);
     const Bytes& b = t->writeableData();
@@ -379,6 +416,51 @@ TEST(MoovRebuild, VideoTrackLayout) {
     EXPECT_EQ(edit->trackDuration(), 600u);
     EXPECT_EQ(edit->mediaTime(), 20u);
     EXPECT_EQ(edit->mediaRate(), 0x00010000u);
+}
+
+TEST(MoovRebuild, EditStartsWhereTheReferenceEditStarts) {
+    // A video track of 30 samples of 20 units at time scale 600, with the given edit list.
+    auto elst = [](std::vector<std::array<uint32_t, 3>> edits, uint8_t version = 0) {
+        Box b("elst");
+        b.fullBox(version, 0).u32(uint32_t(edits.size()));
+        for (const auto& e : edits) b.u32(e[0]).u32(e[1]).u32(e[2]);
+        return Box("edts").child(b);
+    };
+    auto track = [](std::vector<Box> children, std::vector<Box> tables = {}) {
+        Box t("trak");
+        t.child(tkhd(1, 600));
+        for (const Box& c : children) t.child(c);
+        return t.child(mdia(600, 600, "vide", minf("vmhd", simpleStbl(stsd({videoEntry("avc1")}), 30, 20, tables))));
+    };
+    const Box reordered = ctts({{1, 40}, {1, 80}, {28, 40}});
+    struct Case {
+        const char* name;
+        std::vector<Box> children;
+        std::vector<Box> tables;
+        uint32_t expectedMediaTime;
+    } cases[] = {
+        {"stream without reordering: edit at media time 0", {elst({{600, 0, 0x00010000}})}, {}, 0},
+        {"reordered stream: edit at two frames", {elst({{600, 40, 0x00010000}})}, {reordered}, 40},
+        {"an empty edit first", {elst({{100, 0xFFFFFFFFu, 0x00010000}, {500, 0, 0x00010000}})}, {}, 0},
+        {"no edit list: one sample in", {}, {}, 20},
+        {"an edit list without edits: one sample in", {elst({})}, {}, 20},
+        {"only an empty edit: one sample in", {elst({{600, 0xFFFFFFFFu, 0x00010000}})}, {}, 20},
+        {"a version 1 edit list is not read: one sample in", {elst({{600, 0, 0x00010000}}, 1)}, {}, 20},
+        // The one-entry ctts is not written, so the reference's edit no longer fits the offsets.
+        {"composition offsets dropped: one sample in", {elst({{600, 40, 0x00010000}})}, {ctts({{30, 40}})}, 20},
+    };
+    for (const auto& c : cases) {
+        auto ref = parse<Moov>(movie({mvhd(600, 0), track(c.children, c.tables)}), &Moov::initMOOVWithData);
+        ASSERT_TRUE(ref) << c.name;
+        auto built = ref->createMoovWithVideoRequest(makeRequest(2, 600, 30.0, 30, 3), requestFor(1, 0));
+        const auto& t = built->tracks().at(0);
+        ASSERT_TRUE(t->edts()) << c.name;
+        auto edit = t->edts()->elst()->editListTable().at(0);
+        EXPECT_EQ(edit->mediaTime(), c.expectedMediaTime) << c.name;
+        EXPECT_EQ(edit->trackDuration(), 600u) << c.name;
+        EXPECT_EQ(t->edts()->size(), 36u) << c.name;
+        expectConsistent(t->writeableData());
+    }
 }
 
 TEST(MoovRebuild, MediaDurationIsNotWrappedAt32Bits) {

@@ -160,6 +160,15 @@ std::string packetHashes(const std::string& path, const char* stream) {
     return out;
 }
 
+// The video frames that a player decodes and shows, edit list applied.
+std::string shownVideoFrames(const std::string& path) {
+    std::string out;
+    runTool({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
+             "stream=nb_read_frames", "-of", "csv=p=0", path},
+            out);
+    return out;
+}
+
 void roundTrip(const std::string& name) {
     const std::string source = mediaPath(name);
     auto ref = File::parseFileAtPath(source);
@@ -232,6 +241,8 @@ void roundTrip(const std::string& name) {
                                                           : 1024.0 / doubleField(*s0, "sample_rate");
         EXPECT_NEAR(doubleField(*s1, "duration"), doubleField(*s0, "duration"), frame + 1e-6) << kind;
     }
+    // Every frame that the original shows is shown: the edit hides none.
+    EXPECT_EQ(shownVideoFrames(output), shownVideoFrames(source));
     EXPECT_EQ(packetHashes(output, "v:0"), packetHashes(source, "v:0"));
     std::remove(output.c_str());
 }

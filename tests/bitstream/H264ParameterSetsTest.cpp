@@ -419,4 +419,38 @@ TEST(SliceHeader, MissingReferenceSetsReadAsZero) {
     EXPECT_EQ(h->CurrPicNum, 19);
 }
 
+// A reference SPS cut short after its id keeps -1 in the fields it never
+// read; the slice tests those values as they are: frame_num is -1 + 4 bits,
+// frame_mbs_only_flag -1 is not 0 (no field_pic_flag), pic_order_cnt_type -1
+// is not 0 (no picture order count).
+TEST(SliceHeader, ReferenceFieldsNeverReadAreTestedAsMinusOne) {
+    BitWriter spsBits;
+    spsBits.byte(0x67).byte(66).byte(0xC0).byte(30).ue(0);
+    const auto spsBytes = spsBits.align().data();
+    const auto sps = SPS::initSPSWithBytes(spsBytes.data(), uint32_t(spsBytes.size()));
+    ASSERT_EQ(sps->seq_parameter_set_id, 0);
+    ASSERT_EQ(sps->log2_max_frame_num_minus4, -1);
+    ASSERT_EQ(sps->frame_mbs_only_flag, -1);
+    ASSERT_EQ(sps->pic_order_cnt_type, -1);
+    const PPS pps;  // pic_order_present_flag -1
+
+    BitWriter w;
+    w.ue(3).ue(0).ue(0).u(3, 5).se(-2);
+    for (int i = 0; i < 8; ++i) w.byte(0x11);
+    const auto bytes = w.data();
+    NALU nalu;
+    nalu.NALType = 1;
+    auto h = SliceHeader::initIDRWithBytes(bytes.data(), uint32_t(bytes.size()), &nalu, sps.get(), &pps);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->frame_num, 5);
+    EXPECT_EQ(h->field_pic_flag, 0);
+    EXPECT_EQ(h->bottom_field_flag, 0);
+    EXPECT_EQ(h->pic_order_cnt_lsb, -1);
+    EXPECT_EQ(h->delta_pic_order_cnt_bottom, -1);
+    EXPECT_EQ(h->slice_qp_delta, -2);
+    EXPECT_EQ(h->MaxPicNum, 0);
+    EXPECT_EQ(h->CurrPicNum, 5);
+    EXPECT_EQ(h->PicHeightInMbs, 0);
+}
+
 }  // namespace

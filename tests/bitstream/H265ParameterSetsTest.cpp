@@ -244,6 +244,37 @@ TEST(SPS_265, SearchSkipsIdsAndChromaFormatsOutOfRange) {
     }
 }
 
+// The search compares the stored 32-bit patterns as signed values: codes of
+// 2^31 and more are negative, so they pass "at most 15" and "below 4".
+TEST(SPS_265, SearchComparesIdAndChromaFormatAsSignedValues) {
+    struct Case {
+        const char* name;
+        uint32_t id, chroma;
+        int32_t storedId, storedChroma;
+    };
+    const std::vector<Case> cases = {
+        {"id 2^31", 0x80000000u, 1, INT32_MIN, 1},
+        {"id 2^32-2", 0xFFFFFFFEu, 1, -2, 1},
+        {"chroma format 2^32-2", 0, 0xFFFFFFFEu, 0, -2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sps265Fields f;
+        f.id = c.id;
+        f.chroma = c.chroma;
+        auto s = readSps265(sps265Bytes(f), 1920, 1080);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->seq_parameter_set_id, c.storedId);
+        EXPECT_EQ(s->chroma_format_idc, c.storedChroma);
+        EXPECT_EQ(s->seperate_color_plane_flag, 0);
+        EXPECT_EQ(s->chromaArrayType, c.storedChroma);
+        EXPECT_EQ(s->pic_width_in_luma_samples, 1920);
+        EXPECT_EQ(s->pic_height_luma_samples, 1088);
+        EXPECT_EQ(s->conformance_window_flag, 1);
+        EXPECT_EQ(s->conf_win_bottom_offset, 4);
+    }
+}
+
 TEST(SPS_265, SubLayerOrderingTriplesAndDerivedValues) {
     struct Case {
         const char* name;

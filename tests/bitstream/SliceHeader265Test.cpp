@@ -305,4 +305,83 @@ TEST(SliceHeader_265, LongTermPictureCounts) {
     }
 }
 
+// Reference fields that were never read hold -1: that is "not 0" where a
+// condition asks for a non-zero value and "not 1" where it asks for 1. The
+// same bits read against sets holding 0 take the other path.
+TEST(SliceHeader_265, UnreadReferenceFieldsAreMinusOneNotZero) {
+    const SPS_265 unreadSps;  // every syntax field -1, picSizeInCtbsY -1
+    const PPS_265 unreadPps;
+    SPS_265 zeroSps;
+    for (int32_t* f : {&zeroSps.picSizeInCtbsY, &zeroSps.seperate_color_plane_flag,
+                       &zeroSps.log2_max_pic_order_cnt_lsb_minus4, &zeroSps.num_short_term_ref_pic_sets,
+                       &zeroSps.long_term_ref_pics_present_flag, &zeroSps.sps_temporal_mvp_enabled_flag,
+                       &zeroSps.sample_adaptive_offset_enabled_flag, &zeroSps.motion_vector_resolution_control_idc})
+        *f = 0;
+    PPS_265 zeroPps;
+    for (int32_t* f : {&zeroPps.dependent_slice_segments_enabled_flag, &zeroPps.output_flag_present_flag,
+                       &zeroPps.num_extra_slice_header_bits, &zeroPps.cabac_init_present_flag,
+                       &zeroPps.slice_chroma_qp_offsets_present_flag, &zeroPps.chroma_qp_offset_list_enabled_flag,
+                       &zeroPps.deblocking_filter_override_enabled_flag,
+                       &zeroPps.loop_filter_across_slices_enabled_flag, &zeroPps.tiles_enabled_flag,
+                       &zeroPps.entropy_coding_sync_enabled_flag, &zeroPps.slice_segment_header_extension_present_flag})
+        *f = 0;
+
+    // A later P segment: pps id 0, dependent flag 0, no address bits (fewer
+    // than two blocks), then the main block as the unread sets ask for it.
+    BitWriter w;
+    w.u1(0).ue(0).u1(0);
+    w.ue(1).u1(1);        // slice_type P; pic_output_flag (output_flag_present_flag -1 is not 0)
+    w.u(3, 5).u1(1);      // pic_order_cnt_lsb in -1 + 4 bits; short_term_ref_pic_set_sps_flag
+    w.u1(0).u1(1).ue(2);  // override flag; cabac_init_flag (cabac_init_present_flag -1); merge candidates
+    w.se(-3);             // slice_qp_delta
+    w.ue(6).ue(6).trailing();  // would be entry points or an extension length if -1 were taken as 1
+    const auto bytes = w.data();
+
+    struct Case {
+        const char* name;
+        const SPS_265* sps;
+        const PPS_265* pps;
+        int dependent, sliceType, picOutput, pocLsb, stFlag, override_, cabacInit, mergeCand, qpDelta;
+    };
+    const std::vector<Case> cases = {
+        {"unread sets", &unreadSps, &unreadPps, 0, 1, 1, 5, 1, 0, 1, 2, -3},
+        // dependent_slice_segments_enabled_flag 0: the flag is not read, so the main block is not either
+        {"sets holding 0", &zeroSps, &zeroPps, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExactBytes exact(bytes);
+        NALU nalu;
+        nalu.NALType = 1;
+        auto h = SliceHeader_265::initSLiceHeader265WithBytes(exact.data(), exact.size(), &nalu, c.sps, c.pps, nullptr);
+        ASSERT_TRUE(h);
+        EXPECT_EQ(h->first_slice_segment_in_pic_flag, 0);
+        EXPECT_EQ(h->no_output_of_prior_pics_flag, -1);
+        EXPECT_EQ(h->dependent_slice_segment_flag, c.dependent);
+        EXPECT_EQ(h->slice_segment_address, 0);
+        EXPECT_EQ(h->slice_type, c.sliceType);
+        EXPECT_EQ(h->pic_output_flag, c.picOutput);
+        EXPECT_EQ(h->colour_plane_id, -1);
+        EXPECT_EQ(h->pic_order_cnt_lsb, c.pocLsb);
+        EXPECT_EQ(h->short_term_ref_pic_set_sps_flag, c.stFlag);
+        EXPECT_EQ(h->short_term_ref_pic_set_idx, -1);
+        EXPECT_EQ(h->num_long_term_pics, -1);
+        EXPECT_EQ(h->temporal_mvp_enabled_flag, -1);
+        EXPECT_EQ(h->sao_luma_flag, -1);
+        EXPECT_EQ(h->num_ref_idx_active_override_flag, c.override_);
+        EXPECT_EQ(h->cabac_init_flag, c.cabacInit);
+        EXPECT_EQ(h->collocated_ref_idx, -1);
+        EXPECT_EQ(h->five_minus_max_num_merge_cand, c.mergeCand);
+        EXPECT_EQ(h->use_integer_mv_flag, -1);
+        EXPECT_EQ(h->qp_delta, c.qpDelta);
+        EXPECT_EQ(h->cb_qp_offset, -1);
+        EXPECT_EQ(h->act_y_qp_offset, -1);
+        EXPECT_EQ(h->cu_chroma_qp_offset_enabled_flag, -1);
+        EXPECT_EQ(h->deblocking_filter_override_flag, -1);
+        EXPECT_EQ(h->loop_filter_across_slices_enabled_flag, -1);
+        EXPECT_EQ(h->num_entry_point_offsets, -1);
+        EXPECT_EQ(h->slice_segment_header_extension_length, -1);
+    }
+}
+
 }  // namespace

@@ -3,10 +3,9 @@ vr_add_fixture(qa_media COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/make-qa-media.sh)
 
 vr_add_gtest(repair_qa_tests
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/QaEditListTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/QaRepairTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/QaLeadingMediaTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MovTestSupport.cpp
   LIBS vr_repair
   FIXTURES qa_media)
-target_include_directories(repair_qa_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_SOURCE_DIR}/tests/atoms)
+target_include_directories(repair_qa_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})

@@ -134,6 +134,41 @@ static QImage spinnerFrame(int size, int frame, int frames, const QColor& back, 
     return img;
 }
 
+// The blue round plate of the message icons.
+static void blueDisc(QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBlue);
+    p.drawEllipse(QRectF(4, 4, 120, 120));
+}
+
+static QImage mailIcon() {
+    QImage img = canvas(128, 128);
+    QPainter p(&img);
+    blueDisc(p);
+    const QRectF env(30, 40, 68, 48);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(env, 5, 5);
+    p.setPen(QPen(kBlue, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath flap;
+    flap.moveTo(env.left() + 4, env.top() + 5);
+    flap.lineTo(env.center().x(), env.top() + 28);
+    flap.lineTo(env.right() - 4, env.top() + 5);
+    p.drawPath(flap);
+    return img;
+}
+
+static QImage informationIcon() {
+    QImage img = canvas(128, 128);
+    QPainter p(&img);
+    blueDisc(p);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(64, 36), 8, 8);
+    p.drawRoundedRect(QRectF(56, 54, 16, 44), 6, 6);
+    return img;
+}
+
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     if (argc < 2) return 2;
@@ -148,10 +183,12 @@ int main(int argc, char** argv) {
     save(roundedButton(240, 72, true), out, "Button Small Hover");
     save(closeIcon(false), out, "window close");
     save(closeIcon(true), out, "window close 2");
+    save(mailIcon(), out, "Mail");
+    save(informationIcon(), out, "information-icon");
     const int frames = 12;
     for (int f = 0; f < frames; ++f) {
         save(spinnerFrame(240, f, frames, Qt::black, kBlue, true), out, QString("splash_%1").arg(f, 2, 10, QChar('0')));
-        save(spinnerFrame(160, f, frames, Qt::white, kBlue, true), out, QString("work_%1").arg(f, 2, 10, QChar('0')));
+        save(spinnerFrame(160, f, frames, QColor(0xF4, 0xF6, 0xF8), kBlue, true), out, QString("work_%1").arg(f, 2, 10, QChar('0')));
     }
     return 0;
 }

@@ -1,0 +1,80 @@
+#pragma once
+// State of the repair run and the save that the application delegate keeps beside its own:
+// the run tags, the worker thread of the current repair, the reporter that forwards the
+// engine's reports, the save copy in progress, and the replaceable services.
+#include "MainThreadMailbox.h"
+#include "RepairEngine.h"
+#include "SaveCopy.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class Qavo_Video_Repair_AppDelegate;
+
+// The delegate of one repair run: forwards each report, tagged with the run, to the application
+// delegate until that is detached (while it is being destroyed).
+class RepairRunReporter final : public RepairFileDelegate {
+public:
+    RepairRunReporter(Qavo_Video_Repair_AppDelegate* owner, std::uint64_t run) : owner_(owner), run_(run) {}
+    std::uint64_t run() const { return run_; }
+    void detach();
+    // The worker's last act.
+    void runEnded();
+
+    void repairFileDidStartPerformingTask(const std::string& task) override;
+    void repairFileCurrentTaskProgress(int32_t percentage) override;
+    void repairFileDidFailWithError(const RepairError& error) override;
+    void repairFileDidComplete() override;
+    void repairFileAttribute(const std::string& key, const std::string& value) override;
+    void moveBackToSelectReferenceFile() override;
+
+private:
+    template <typename F>
+    void forward(F&& call) {
+        std::lock_guard lock(mutex_);
+        if (owner_) call(*owner_);
+    }
+
+    std::mutex mutex_;
+    Qavo_Video_Repair_AppDelegate* owner_;
+    const std::uint64_t run_;
+};
+
+struct RepairRunState {
+    explicit RepairRunState(Qavo_Video_Repair_AppDelegate& owner) : owner(owner) {}
+    ~RepairRunState();
+    RepairRunState(const RepairRunState&) = delete;
+    RepairRunState& operator=(const RepairRunState&) = delete;
+
+    Qavo_Video_Repair_AppDelegate& owner;
+    // Every hand-over from the repair worker and the save copy to the window.
+    vr::MainThreadMailbox mailbox;
+
+    // ---- repair
+    RepairEngineFactory engineFactory = makeRepairEngine;
+    // The run whose reports count; 0 after a stop, so that late reports change nothing.
+    std::atomic<std::uint64_t> activeRun{0};
+    std::uint64_t lastRun = 0;
+    std::weak_ptr<RepairEngine> engine;              // of the current run, while its worker holds it
+    std::shared_ptr<RepairRunReporter> reporter;     // of the current run
+    std::thread worker;
+    std::uint64_t workerRun = 0;
+    std::atomic<bool> workerRunning{false};
+    std::vector<std::function<void()>> afterWorker;  // run on the main thread once the worker ended
+    QPointer<QTimer> elapsedTimer;
+
+    // ---- save
+    std::shared_ptr<VolumeChecks> volumeChecks = std::make_shared<SystemVolumeChecks>();
+    std::shared_ptr<SaveCopyOperation> saveOperation;
+    std::chrono::milliseconds savePauseInterval{2000};
+    // Called on the copy thread before each chunk (tests).
+    std::function<void(std::uint64_t chunk)> copyStepHook;
+};

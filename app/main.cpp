@@ -1,0 +1,39 @@
+#include "Bundle.h"
+#include "Platform.h"
+#include "Qavo_Video_Repair_AppDelegate.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <cstdio>
+
+#if __has_include("HttpClient.h")
+#include "HttpClient.h"
+#define VR_HAVE_HTTP_CLIENT 1
+#endif
+
+int main(int argc, char** argv) {
+#ifdef VR_HAVE_HTTP_CLIENT
+    vr::httpGlobalInit();  // before any thread starts
+#endif
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        QCoreApplication::setOrganizationName(QStringLiteral("Qavo"));
+        QCoreApplication::setApplicationName(QStringLiteral("Qavo Video Repair"));
+        // The splash closes before the main window shows; the main window's close quits.
+        QApplication::setQuitOnLastWindowClosed(false);
+
+        vr::Platform& platform = vr::qtPlatform();
+        if (auto* bundle = dynamic_cast<vr::AppBundle*>(&platform.bundle); bundle && !bundle->install())
+            std::fprintf(stderr, "videorepair: cannot prepare the folder %s\n", qPrintable(bundle->workingFolder()));
+
+        Qavo_Video_Repair_AppDelegate delegate(platform);
+        delegate.applicationWillFinishLaunching();
+        QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+        status = app.exec();
+#ifdef VR_HAVE_HTTP_CLIENT
+        vr::HttpClient::shared().waitForAll();  // requests still in flight end before the program does
+#endif
+    }
+    return status;
+}

@@ -1,0 +1,288 @@
+#include "Bundle.h"
+#include "FakePlatform.h"
+#include "PropertyList.h"
+#include "QtPlatform.h"
+#include "QtTestEnvironment.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <plist/plist.h>
+#include <gtest/gtest.h>
+#include <cstdlib>
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& data, bool executable = false) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(data);
+    f.close();
+    if (executable) f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    return true;
+}
+
+}  // namespace
+
+TEST(PathComponents, DropsOneComponentAtATime) {
+    struct Case { const char* path; int count; const char* expected; };
+    const Case cases[] = {
+        {"/A/B/C/D/App.app", 4, "/A"},
+        {"/A/B/C/D/App.app/", 4, "/A"},
+        {"/home/u/.local/share/VideoRepair/install/app/bundle/Qavo Video Repair.app", 4,
+         "/home/u/.local/share/VideoRepair"},
+        {"/B/C/D/App.app", 4, "/"},
+        {"/A", 1, "/"},
+        {"/", 1, "/"},
+        {"App.app", 1, ""},
+        {"rel/App.app", 1, "rel"},
+        {"/A/B", 0, "/A/B"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vr::deletingLastPathComponents(QString::fromUtf8(c.path), c.count), QString::fromUtf8(c.expected))
+            << c.path << " " << c.count;
+    EXPECT_EQ(vr::FakeBundle("/A/B/C/D/App.app").workingFolder(), "/A");
+}
+
+TEST(PropertyList, ReadsTextEntriesOfXmlAndBinaryLists) {
+    const QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+        "<key>CFBundleShortVersionString</key><string>2.3.1</string>"
+        "<key>cloudPlistUrl</key><string>http://127.0.0.1:9/a b/version.plist</string>"
+        "<key>count</key><integer>4</integer></dict></plist>";
+    EXPECT_EQ(vr::plistStringForKey(xml, "CFBundleShortVersionString"), QString("2.3.1"));
+    EXPECT_EQ(vr::plistStringForKey(xml, "cloudPlistUrl"), QString("http://127.0.0.1:9/a b/version.plist"));
+    EXPECT_EQ(vr::plistStringForKey(xml, "count"), std::nullopt);    // not a text
+    EXPECT_EQ(vr::plistStringForKey(xml, "missing"), std::nullopt);
+
+    plist_t dict = plist_new_dict();
+    plist_dict_set_item(dict, "CFBundleShortVersionString", plist_new_string("9.9"));
+    char* bin = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(dict, &bin, &length);
+    const QByteArray binary(bin, length);
+    std::free(bin);
+    plist_free(dict);
+    EXPECT_EQ(vr::plistStringForKey(binary, "CFBundleShortVersionString"), QString("9.9"));
+
+    const QByteArray notDictionary =
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>x</string></array></plist>";
+    for (const QByteArray& bad : {QByteArray(), QByteArray("garbage\x01\x02"), notDictionary,
+                                  QByteArray("<plist><dict><key>k</key>")})
+        EXPECT_EQ(vr::plistStringForKey(bad, "k"), std::nullopt) << bad.constData();
+    EXPECT_EQ(vr::plistFileStringForKey("/nonexistent/Info.plist", "k"), std::nullopt);
+}
+
+TEST(AppBundle, PathFromEnvironmentAndInstallKeepsExistingFiles) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString bundlePath = tmp.path() + "/work/a/b/c/Qavo Video Repair.app";
+    qputenv("VR_BUNDLE_PATH", bundlePath.toLocal8Bit());
+    vr::AppBundle bundle;
+    qunsetenv("VR_BUNDLE_PATH");
+    EXPECT_EQ(bundle.bundlePath(), bundlePath);
+    EXPECT_EQ(bundle.workingFolder(), tmp.path() + "/work");
+    EXPECT_EQ(bundle.infoString("CFBundleShortVersionString"), std::nullopt);  // not installed yet
+
+    ASSERT_TRUE(bundle.install());
+    EXPECT_TRUE(QDir(bundle.workingFolder()).exists());
+    EXPECT_TRUE(QFile::exists(bundle.resourcePath() + "/index.html"));
+    const auto version = bundle.infoString("CFBundleShortVersionString");
+    ASSERT_TRUE(version.has_value());
+    EXPECT_FALSE(version->isEmpty());
+    EXPECT_EQ(bundle.infoString("cloudPlistUrl"), QString(""));
+
+    // A bundle's own information file is never replaced.
+    const QByteArray own = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleShortVersionString</key>"
+                           "<string>7.0</string></dict></plist>";
+    ASSERT_TRUE(writeFile(bundle.infoPlistPath(), own));
+    ASSERT_TRUE(bundle.install());
+    EXPECT_EQ(readAll(bundle.infoPlistPath()), own);
+    EXPECT_EQ(bundle.infoString("CFBundleShortVersionString"), QString("7.0"));
+
+    // A working folder that cannot be made is reported.
+    ASSERT_TRUE(writeFile(tmp.path() + "/plainfile", "x"));
+    EXPECT_FALSE(vr::AppBundle(tmp.path() + "/plainfile/a/b/c/App.app").install());
+
+    const QString defaultPath = vr::AppBundle::defaultBundlePath();
+    EXPECT_TRUE(defaultPath.endsWith("/VideoRepair/install/app/bundle/Qavo Video Repair.app")) << defaultPath.toStdString();
+    EXPECT_TRUE(vr::AppBundle(defaultPath).workingFolder().endsWith("/VideoRepair"));
+}
+
+TEST(BundleImages, EveryNamedImageLoads) {
+    for (const char* name : {"Home_key_PNG", "Home_key_Hover_PNG", "Help_PNG", "Help_Hover_PNG", "Button Large Normal",
+                             "Button Large Hover", "Button Small Normal", "Button Small Hover", "window close",
+                             "window close 2", "Splash-Screen_Animations_1", "Working_Animation", "Mail",
+                             "information-icon"}) {
+        EXPECT_TRUE(vr::hasImageNamed(name)) << name;
+        EXPECT_FALSE(vr::imageNamed(name).isNull()) << name;
+    }
+    EXPECT_FALSE(vr::hasImageNamed("no such image"));
+    EXPECT_TRUE(vr::imageNamed("no such image").isNull());
+}
+
+TEST(QtFilePanels, FilterMatchesExtensionsInAnyLetterCase) {
+    const QString filter = vr::QtFilePanels::caseInsensitiveFilter({"mov", "mp4", "m4v", "avi"});
+    EXPECT_EQ(filter, "*.[mM][oO][vV] *.[mM][pP]4 *.[mM]4[vV] *.[aA][vV][iI]");
+    const QStringList patterns = filter.split(' ');
+    struct Case { const char* name; bool matches; };
+    const Case cases[] = {{"clip.mov", true}, {"CLIP.MOV", true}, {"c.Mp4", true}, {"c.M4V", true}, {"c.AvI", true},
+                          {"c.mkv", false}, {"c.mov.txt", false}, {"mov", false}};
+    for (const Case& c : cases) EXPECT_EQ(QDir::match(patterns, c.name), c.matches) << c.name;
+}
+
+TEST(QtFilePanels, OpenPanelFiltersAndAnswersThroughItsCallback) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    ASSERT_TRUE(writeFile(tmp.path() + "/CLIP.MOV", "x"));
+    QWidget parent;
+    parent.show();
+    vr::QtFilePanels panels;
+    vr::OpenPanelOptions options;
+    options.allowedFileTypes = {"mov", "avi"};
+    options.directory = tmp.path() + "/";
+    std::vector<std::pair<bool, QStringList>> answers;
+    const auto run = [&] {
+        panels.runOpenPanel(options, &parent, [&](bool ok, const QStringList& paths) { answers.push_back({ok, paths}); });
+        return parent.findChildren<QFileDialog*>().value(0);
+    };
+    QFileDialog* dialog = run();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(tmp.path()).canonicalPath());
+    EXPECT_TRUE(dialog->nameFilters().join(' ').contains("*.[mM][oO][vV] *.[aA][vV][iI]"));
+    EXPECT_TRUE(answers.empty());  // returns at once, answers later
+    dialog->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_FALSE(answers[0].first);
+    EXPECT_TRUE(answers[0].second.isEmpty());
+
+    dialog = run();
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile(tmp.path() + "/CLIP.MOV");
+    static_cast<QDialog*>(dialog)->accept();  // the OK button
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_TRUE(answers[1].first);
+    ASSERT_EQ(answers[1].second.size(), 1);
+    EXPECT_EQ(QFileInfo(answers[1].second[0]).fileName(), "CLIP.MOV");
+}
+
+TEST(QtWorkspace, FindsTheProgramOfAnApplication) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString bundle = tmp.path() + "/My Player.app";
+    ASSERT_TRUE(QDir().mkpath(bundle + "/Contents/MacOS"));
+    ASSERT_TRUE(writeFile(bundle + "/Contents/MacOS/player", "#!/bin/sh\n", true));
+    ASSERT_TRUE(writeFile(tmp.path() + "/tool", "#!/bin/sh\n", true));
+    ASSERT_TRUE(writeFile(tmp.path() + "/plain.txt", "text"));
+    ASSERT_TRUE(QDir().mkpath(tmp.path() + "/Empty.app"));
+    struct Case { QString path; QString expected; };
+    const Case cases[] = {{bundle, bundle + "/Contents/MacOS/player"},
+                          {tmp.path() + "/tool", tmp.path() + "/tool"},
+                          {tmp.path() + "/plain.txt", ""},
+                          {tmp.path() + "/Empty.app", ""},
+                          {tmp.path() + "/missing", ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(vr::QtWorkspace::executableForApplication(c.path), c.expected) << c.path.toStdString();
+    vr::QtWorkspace workspace;
+    EXPECT_FALSE(workspace.launchApplication(tmp.path() + "/missing", {}));
+    EXPECT_EQ(workspace.fullPathForApplication("no-such-program-here"), "");
+    EXPECT_EQ(workspace.fullPathForApplication("/bin/sh"), "");  // names only, not paths
+}
+
+TEST(QtWorkspace, LaunchPassesArgumentsWithoutAShell) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString out = tmp.path() + "/args.txt";
+    const QString script = tmp.path() + "/record args";
+    ASSERT_TRUE(writeFile(script, QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"%1.part\" && mv \"%1.part\" \"%1\"\n")
+                                      .arg(out).toUtf8(), true));
+    const QStringList args = {"/path with spaces/clip.mov", "$(touch " + tmp.path() + "/pwned)", "a;b", "*"};
+    vr::QtWorkspace workspace;
+    ASSERT_TRUE(workspace.launchApplication(script, args));
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(out) && waited.elapsed() < 20000) QThread::msleep(20);
+    ASSERT_TRUE(QFile::exists(out));
+    EXPECT_EQ(QString::fromUtf8(readAll(out)), args.join('\n') + '\n');
+    EXPECT_FALSE(QFile::exists(tmp.path() + "/pwned"));
+}
+
+TEST(QtWorkspace, LaunchesADesktopEntryWithFiles) {
+    if (QStandardPaths::findExecutable("gio").isEmpty()) GTEST_SKIP() << "no gio launcher";
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString out = tmp.path() + "/files.txt";
+    const QString script = tmp.path() + "/player";
+    ASSERT_TRUE(writeFile(script, QString("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"%1.part\" && mv \"%1.part\" \"%1\"\n")
+                                      .arg(out).toUtf8(), true));
+    const QString entry = tmp.path() + "/player.desktop";
+    ASSERT_TRUE(writeFile(entry, ("[Desktop Entry]\nType=Application\nName=Player\nExec=" + script + " %F\n").toUtf8()));
+    const QString file = tmp.path() + "/my clip $(x).mov";
+    vr::QtWorkspace workspace;
+    ASSERT_TRUE(workspace.openFileWithApplication(file, entry));
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(out) && waited.elapsed() < 20000) QThread::msleep(20);
+    ASSERT_TRUE(QFile::exists(out));
+    EXPECT_EQ(QString::fromUtf8(readAll(out)), file + '\n');
+}
+
+TEST(QtAlertPanel, ShowsTextsAndReportsTheChosenButton) {
+    vr::QtAlertPanel alerts;
+    int answer = -2;
+    alerts.showAlert({"You don't have \"VLC Player\" Installed", "Please install\nagain",
+                      {"Download VLC", "Open With Other Players..", ""}},
+                     nullptr, [&answer](int a) { answer = a; });
+    QMessageBox* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "You don't have \"VLC Player\" Installed");
+    EXPECT_EQ(box->informativeText(), "Please install\nagain");
+    ASSERT_EQ(box->buttons().size(), 3);
+    QAbstractButton* second = nullptr;
+    for (QAbstractButton* b : box->buttons())
+        if (b->text() == "Open With Other Players..") second = b;
+    ASSERT_NE(second, nullptr);
+    QTest::mouseClick(second, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(answer, 1);
+}
+
+TEST(Fakes, AnswerInScriptedOrderAndRecordCalls) {
+    vr::FakePlatform fake;
+    vr::Platform platform = fake.platform();
+    fake.alerts.answers = {2, 1};
+    std::vector<int> answers;
+    for (int i = 0; i < 3; ++i) platform.alerts.showAlert({"t", "m", {"a", "b", "c"}}, nullptr, [&](int a) { answers.push_back(a); });
+    EXPECT_EQ(answers, (std::vector<int>{2, 1, 0}));
+    fake.panels.openResults.push_back({true, {"/x/a.mov"}});
+    QStringList got;
+    platform.panels.runOpenPanel({}, nullptr, [&](bool ok, const QStringList& p) { if (ok) got = p; });
+    platform.panels.runOpenPanel({}, nullptr, [&](bool ok, const QStringList&) { EXPECT_FALSE(ok); });
+    EXPECT_EQ(got, QStringList{"/x/a.mov"});
+    platform.workspace.launchApplication("/w/.trovel.app", {"--x"});
+    ASSERT_EQ(fake.workspace.calls.size(), 1u);
+    EXPECT_EQ(fake.workspace.calls[0].what, "launch");
+    EXPECT_EQ(fake.workspace.calls[0].arguments, QStringList{"--x"});
+    const auto start = platform.clock.steadyNow();
+    fake.clock.advance(3725.5);
+    EXPECT_DOUBLE_EQ(platform.clock.secondsSince(start), 3725.5);
+}

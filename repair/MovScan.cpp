@@ -11,6 +11,24 @@ namespace {
 constexpr uint64_t kAac = 1002, kSowt = 1003, kTwos = 1004;
 }
 
+namespace {
+
+// Where the walk of the leading boxes stopped at something unknown (a movie
+// header destroyed in place): just after an mdat header further on, if any.
+uint64_t afterMdatHeader(const vr::MappedFile& file, uint64_t from, uint64_t limit) {
+    uint8_t h[16];
+    for (uint64_t t = from + 4; t + 4 <= limit; ++t) {
+        const uint8_t* p = file.data() + t;
+        if (p[0] != 'm' || p[1] != 'd' || p[2] != 'a' || p[3] != 't') continue;
+        file.window(t - 4, h, sizeof h);
+        const uint64_t start = t + (vr::readBE32(h) == 1 ? 12 : 4);
+        return start <= limit ? start : from;
+    }
+    return from;
+}
+
+}  // namespace
+
 uint64_t leadingMediaStart(const vr::MappedFile& file, uint64_t limit) {
     static const uint32_t skipped[] = {vr::fourCC("ftyp"), vr::fourCC("free"), vr::fourCC("skip"), vr::fourCC("wide"),
                                        vr::fourCC("uuid"), vr::fourCC("pnot"), vr::fourCC("moov")};
@@ -24,7 +42,7 @@ uint64_t leadingMediaStart(const vr::MappedFile& file, uint64_t limit) {
         if (size < 8 || size > limit - o) break;
         o += size;
     }
-    return o;
+    return afterMdatHeader(file, o, limit);
 }
 
 std::optional<PcmGap> pcmGapSample(const MovScanSettings& settings, uint64_t gapStart, uint64_t gap) {

@@ -41,7 +41,8 @@ std::optional<PcmGap> pcmGapSample(const MovScanSettings& settings, uint64_t gap
 
 // Where the media of a recording begins: past the top-level boxes that open the
 // file (ftyp, free, skip, wide, uuid, pnot, moov) and the mdat header, if any of
-// them lie before limit.
+// them lie before limit. When a box there is unknown (a movie header destroyed
+// in place), just past the next mdat header before limit.
 uint64_t leadingMediaStart(const vr::MappedFile& file, uint64_t limit);
 
 // Appends a sample-to-chunk run for chunk number chunk with n samples when the

@@ -1,0 +1,55 @@
+// Where the audio search before the first video chunk starts when the movie
+// header in front of the media was destroyed in place.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "MappedFile.h"
+#include "MovScan.h"
+#include "MovTestSupport.h"
+
+namespace {
+
+std::vector<uint8_t> header(const char* type, uint32_t size) {
+    std::vector<uint8_t> b = {uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size)};
+    b.insert(b.end(), type, type + 4);
+    return b;
+}
+
+std::vector<uint8_t> join(std::vector<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> all;
+    for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    all.resize(all.size() + 500, 0x11);  // media
+    return all;
+}
+
+TEST(QaLeadingMedia, DestroyedMovieHeaderBeforeTheMediaIsSkipped) {
+    std::vector<uint8_t> ftyp = header("ftyp", 24);
+    ftyp.resize(24, 0x20);
+    const std::vector<uint8_t> zeros(3000, 0), junk(3000, 0x5A);
+    std::vector<uint8_t> mdat64 = header("mdat", 1);
+    mdat64.resize(16, 0);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        uint64_t limit;
+        uint64_t start;
+    } cases[] = {
+        {"zeroed moov, mdat", join({ftyp, zeros, header("mdat", 4000)}), 3500, 24 + 3000 + 8},
+        {"zeroed moov, large mdat", join({ftyp, zeros, mdat64}), 3500, 24 + 3000 + 16},
+        {"overwritten moov, free, mdat", join({ftyp, junk, header("free", 8), header("mdat", 0)}), 3500,
+         24 + 3000 + 8 + 8},
+        {"zeroed moov, no mdat before the limit", join({ftyp, zeros, header("mdat", 4000)}), 3010, 24},
+        {"zeroed moov, no mdat at all", join({ftyp, zeros}), 3500, 24},
+        {"limit inside the mdat header", join({ftyp, zeros, mdat64}), 24 + 3000 + 12, 24},
+    };
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        movtest::TempDir dir;
+        movtest::writeFile(dir.file("f"), tc.file);
+        vr::MappedFile m = *vr::MappedFile::open(dir.file("f"));
+        EXPECT_EQ(leadingMediaStart(m, tc.limit), tc.start);
+    }
+}
+
+}  // namespace

@@ -11,6 +11,8 @@
 #if __has_include("ErrorReport.h")
 #include "ErrorReport.h"
 #include "Settings.h"
+
+#include <QLabel>
 #define VR_HAVE_ERROR_REPORT 1
 #endif
 
@@ -29,7 +31,12 @@ void Qavo_Video_Repair_AppDelegate::openErrorReportWindow(QObject*) {
 
 void Qavo_Video_Repair_AppDelegate::resetErrorReportFields() {
 #ifdef VR_HAVE_ERROR_REPORT
-    if (errorReport_) errorReport_->setupInitialUI();
+    if (!errorReport_) return;
+    errorReport_->setupInitialUI();
+    QWidget* upload = errorReport_->errorUploadWindow();
+    if (auto* percentage = upload->findChild<QLabel*>(QStringLiteral("errorUploadingPercentage"))) percentage->clear();
+    if (auto* name = upload->findChild<QLabel*>(QStringLiteral("uploadingFileName")))
+        name->setText(QStringLiteral("Uploading : "));
 #endif
 }
 

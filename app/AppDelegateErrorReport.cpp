@@ -24,6 +24,7 @@ void Qavo_Video_Repair_AppDelegate::openErrorReportWindow(QObject*) {
         hooks.couldntRepairOk = [this] { couldntRepairOk(nullptr); };
         errorReport_ = std::make_shared<ErrorReport>(window(), fileClassArray, platform_, vr::Settings::shared(),
                                                      std::move(hooks));
+        resetErrorReportFields();  // a report made after the start begins in the first state too
     }
     errorReport_->openErrorReportWindow();
 #endif

@@ -56,6 +56,10 @@ TEST(ErrorReportWiring, MainScreenResetsTheReportFields) {
     delegate.couldntRepairUi.shareBtn->click();
     ErrorReport* report = delegate.errorReport();
     ASSERT_NE(report, nullptr);
+    // A report made after the start shows the first state too.
+    auto* firstName = report->errorUploadWindow()->findChild<QLabel*>("uploadingFileName");
+    ASSERT_NE(firstName, nullptr);
+    EXPECT_EQ(firstName->text(), "Uploading : ");
     report->closeErrorReportWindow();
 
     auto* email = report->errorReportWindow()->findChild<QLineEdit*>("emailId");

@@ -11,6 +11,8 @@
 #if __has_include("ErrorReport.h")
 #include "ErrorReport.h"
 #include "Settings.h"
+
+#include <QLabel>
 #define VR_HAVE_ERROR_REPORT 1
 #endif
 
@@ -22,6 +24,7 @@ void Qavo_Video_Repair_AppDelegate::openErrorReportWindow(QObject*) {
         hooks.couldntRepairOk = [this] { couldntRepairOk(nullptr); };
         errorReport_ = std::make_shared<ErrorReport>(window(), fileClassArray, platform_, vr::Settings::shared(),
                                                      std::move(hooks));
+        resetErrorReportFields();  // a report made after the start begins in the first state too
     }
     errorReport_->openErrorReportWindow();
 #endif
@@ -29,7 +32,12 @@ void Qavo_Video_Repair_AppDelegate::openErrorReportWindow(QObject*) {
 
 void Qavo_Video_Repair_AppDelegate::resetErrorReportFields() {
 #ifdef VR_HAVE_ERROR_REPORT
-    if (errorReport_) errorReport_->setupInitialUI();
+    if (!errorReport_) return;
+    errorReport_->setupInitialUI();
+    QWidget* upload = errorReport_->errorUploadWindow();
+    if (auto* percentage = upload->findChild<QLabel*>(QStringLiteral("errorUploadingPercentage"))) percentage->clear();
+    if (auto* name = upload->findChild<QLabel*>(QStringLiteral("uploadingFileName")))
+        name->setText(QStringLiteral("Uploading : "));
 #endif
 }
 

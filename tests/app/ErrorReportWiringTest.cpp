@@ -8,6 +8,8 @@
 #include "QtTestEnvironment.h"
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,4 +43,37 @@ TEST(ErrorReportWiring, ReportButtonOpensTheReportWithTheDamagedFile) {
     report->closeErrorReportWindow();
     delegate.couldntRepairUi.shareBtn->click();
     EXPECT_EQ(delegate.errorReport(), report);
+}
+
+// Every return to the main screen empties the report's form and its upload texts.
+TEST(ErrorReportWiring, MainScreenResetsTheReportFields) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    vr::FakePlatform fake;
+    fake.bundle.path = tmp.path() + "/install/app/bundle/Qavo Video Repair.app";
+    vr::Platform platform = fake.platform();
+    Qavo_Video_Repair_AppDelegate delegate(platform);
+    delegate.couldntRepairUi.shareBtn->click();
+    ErrorReport* report = delegate.errorReport();
+    ASSERT_NE(report, nullptr);
+    // A report made after the start shows the first state too.
+    auto* firstName = report->errorUploadWindow()->findChild<QLabel*>("uploadingFileName");
+    ASSERT_NE(firstName, nullptr);
+    EXPECT_EQ(firstName->text(), "Uploading : ");
+    report->closeErrorReportWindow();
+
+    auto* email = report->errorReportWindow()->findChild<QLineEdit*>("emailId");
+    auto* details = report->errorReportWindow()->findChild<QLineEdit*>("errorDetails");
+    auto* percentage = report->errorUploadWindow()->findChild<QLabel*>("errorUploadingPercentage");
+    auto* name = report->errorUploadWindow()->findChild<QLabel*>("uploadingFileName");
+    ASSERT_TRUE(email && details && percentage && name);
+    email->setText("user@example.com");
+    details->setText("it broke");
+    percentage->setText("42%");
+    name->setText("Uploading (1/2): clip.mov");
+    delegate.mainScreen(nullptr);
+    EXPECT_TRUE(email->text().isEmpty());
+    EXPECT_TRUE(details->text().isEmpty());
+    EXPECT_TRUE(percentage->text().isEmpty());
+    EXPECT_EQ(name->text(), "Uploading : ");
 }

@@ -77,6 +77,9 @@ std::shared_ptr<Trak> Trak::createTrackWithRequest(const AtomCreationRequest& re
         return m && m->minf() && m->minf()->stbl() ? m->minf()->stbl()->ctts() : nullptr;
     };
     if (n->mdia_ && cttsOf(n->mdia_) == cttsOf(mdia_)) n->editMediaTime_ = firstEditMediaTime();
+    // Without reordering the first frame is shown at 0: an edit one sample in
+    // would hide it, and players would start decoding at a frame that is no key frame.
+    if (n->mdia_ && !n->editMediaTime_ && !cttsOf(n->mdia_)) n->editMediaTime_ = 0;
     n->size_ = (n->mdia_ ? n->mdia_->size() : 0) + Tkhd::kWrittenSize + 8;
     n->initProperties();
     return n;

@@ -411,10 +411,10 @@ TEST(MoovRebuild, VideoTrackLayout) {
     EXPECT_EQ(typeAt(b, 136), "mdia");
     const Bytes& mdiaBytes = t->mdia()->writeableData();
     EXPECT_EQ(mdiaBytes.size(), 172 + t->mdia()->minf()->stbl()->size());
-    // The edit starts one sample in and lasts the whole track.
+    // Without composition offsets the edit starts at 0 and lasts the whole track.
     auto edit = t->edts()->elst()->editListTable().at(0);
     EXPECT_EQ(edit->trackDuration(), 600u);
-    EXPECT_EQ(edit->mediaTime(), 20u);
+    EXPECT_EQ(edit->mediaTime(), 0u);
     EXPECT_EQ(edit->mediaRate(), 0x00010000u);
 }
 
@@ -442,12 +442,16 @@ TEST(MoovRebuild, EditStartsWhereTheReferenceEditStarts) {
         {"stream without reordering: edit at media time 0", {elst({{600, 0, 0x00010000}})}, {}, 0},
         {"reordered stream: edit at two frames", {elst({{600, 40, 0x00010000}})}, {reordered}, 40},
         {"an empty edit first", {elst({{100, 0xFFFFFFFFu, 0x00010000}, {500, 0, 0x00010000}})}, {}, 0},
-        {"no edit list: one sample in", {}, {}, 20},
-        {"an edit list without edits: one sample in", {elst({})}, {}, 20},
-        {"only an empty edit: one sample in", {elst({{600, 0xFFFFFFFFu, 0x00010000}})}, {}, 20},
-        {"a version 1 edit list is not read: one sample in", {elst({{600, 0, 0x00010000}}, 1)}, {}, 20},
-        // The one-entry ctts is not written, so the reference's edit no longer fits the offsets.
-        {"composition offsets dropped: one sample in", {elst({{600, 40, 0x00010000}})}, {ctts({{30, 40}})}, 20},
+        // Without a usable reference edit: one sample in while composition offsets are
+        // written, else 0 (an edit one sample in would hide the key frame).
+        {"reordered, no edit list: one sample in", {}, {reordered}, 20},
+        {"reordered, only an empty edit: one sample in", {elst({{600, 0xFFFFFFFFu, 0x00010000}})}, {reordered}, 20},
+        {"no edit list, no reordering: 0", {}, {}, 0},
+        {"an edit list without edits: 0", {elst({})}, {}, 0},
+        {"only an empty edit: 0", {elst({{600, 0xFFFFFFFFu, 0x00010000}})}, {}, 0},
+        {"a version 1 edit list is not read: 0", {elst({{600, 0, 0x00010000}}, 1)}, {}, 0},
+        // The one-entry ctts is not written, so the reference's edit no longer fits; no offsets remain.
+        {"composition offsets dropped: 0", {elst({{600, 40, 0x00010000}})}, {ctts({{30, 40}})}, 0},
     };
     for (const auto& c : cases) {
         auto ref = parse<Moov>(movie({mvhd(600, 0), track(c.children, c.tables)}), &Moov::initMOOVWithData);

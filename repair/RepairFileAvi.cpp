@@ -323,6 +323,9 @@ bool RepairFileAvi::chunkScan(const vr::FileHandle& damaged, uint64_t fileSize) 
             }
         }
         control_.progress(kAviProgressChunkScan);
+        // Flags set while the block was reported act before its first position.
+        control_.waitWhilePaused();
+        if (control_.stop()) break;
 
         const uint8_t* base = window.data() + (blockStart - windowStart);
         const uint8_t* p = base;

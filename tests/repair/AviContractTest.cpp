@@ -13,6 +13,7 @@
 #include "AviTestSupport.h"
 #include "ByteOrder.h"
 #include "RepairFileAvi.h"
+#include "SyntheticAvi.h"
 
 using namespace avitest;
 
@@ -281,4 +282,44 @@ TEST(AviContract, StopWhilePaused) {
     EXPECT_EQ(countOf(events, "progress:70"), 10u);
     EXPECT_EQ(events.back(), "progress:80");
     EXPECT_EQ(countOf(events, "complete"), 0u);
+}
+
+// A stop or pause set while a chunk-scan block is reported takes effect before
+// the first position of that block: nothing of the block is recorded.
+TEST(AviContract, FlagsSetAtChunkBlockReportActBeforeItsPositions) {
+    SyntheticAvi input;
+    ASSERT_LT(input.firstChunkOffset(), 1024u);  // the video chunk starts in the first block
+    TempDir dir;
+    writeFile(dir.file("in.avi"), input.build());
+    for (bool pause : {false, true}) {
+        std::thread helper;
+        int64_t videoAtBuild = -1, audioAtBuild = -1;
+        bool first = true;
+        RepairOutcome run = repairFile(dir.file("in.avi"), dir.file("out.avi"), [&](RepairFileAvi& avi, const std::string& e) {
+            if (e == "progress:70" && first) {
+                first = false;
+                if (!pause) {
+                    avi.setStopflag(true);
+                } else {
+                    // Paused, then stopped while still paused.
+                    avi.setPauseInterval(std::chrono::milliseconds(5));
+                    avi.setPauseRepairingAVI(true);
+                    helper = std::thread([&avi] {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                        avi.setStopflag(true);
+                    });
+                }
+            }
+            if (e == "progress:80") {
+                videoAtBuild = int64_t(avi.videosamplecount());
+                audioAtBuild = int64_t(avi.audiosamplecount());
+            }
+        });
+        if (helper.joinable()) helper.join();
+        EXPECT_EQ(countOf(run.events, "progress:70"), 1u) << pause;
+        EXPECT_EQ(videoAtBuild, 0) << pause;
+        EXPECT_EQ(audioAtBuild, 0) << pause;
+        EXPECT_EQ(run.output.size(), 436u + 58u) << pause;
+        EXPECT_EQ(countOf(run.events, "complete"), 0u) << pause;
+    }
 }

@@ -1,6 +1,7 @@
 // Byte layout of the rebuilt AVI file, on small hand-built inputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -212,4 +213,51 @@ TEST(AviLayout, ChunkTablesGrow) {
     EXPECT_EQ(L.audioChunks.size(), count - 1);
     EXPECT_EQ(L.audioLength, count - 1);  // 2 bytes per chunk, block align 2
     EXPECT_EQ(run.output.size(), 436u + 58u + 16u * count + 1000u + 2u * (count - 1));
+}
+
+// The worked example's header lists and indexes, byte for byte: every field
+// written from the layout table, the zero fields included.
+TEST(AviLayout, WorkedExampleHeaderBytes) {
+    SyntheticAvi input;
+    const auto in = input.build();
+    RepairRun run = repair(in);
+    ASSERT_EQ(run.events.back(), "complete");
+    ASSERT_EQ(run.output.size(), 1943u);
+
+    std::vector<uint8_t> e;
+    auto c = [&](const char* s) { e.insert(e.end(), s, s + 4); };
+    auto u32 = [&](uint32_t v) { vr::appendLE32(e, v); };
+    auto u64 = [&](uint32_t v) { u32(v); u32(0); };
+    auto zeros = [&](size_t n) { e.insert(e.end(), n, 0); };
+    auto copy = [&](size_t from, size_t n) { e.insert(e.end(), in.begin() + long(from), in.begin() + long(from + n)); };
+    const size_t avih = 24, vids = 108, auds = 108 + 64 + 40 + 12 + 8;  // in the input
+    ASSERT_EQ(std::string(in.begin() + long(auds), in.begin() + long(auds) + 4), "auds");
+
+    c("RIFF"); u32(1935); c("AVI ");
+    c("LIST"); u32(398); c("hdrl");
+    c("avih"); u32(56); copy(avih + 8, 16); u32(1); copy(avih + 28, 36);
+    // A stream list; at is the stream header's fccType in the input.
+    auto strl = [&](uint32_t listSize, size_t at, uint32_t length, uint32_t strfSize, const char* id, uint32_t qwOffset) {
+        c("LIST"); u32(listSize); c("strl");
+        c("strh"); u32(56); copy(at, 8); zeros(12); copy(at + 20, 8); u32(0); u32(length);
+        u32(0x00FFFFFF); u32(0); copy(at + 44, 4); zeros(8);
+        c("strf"); u32(strfSize); copy(at + 64, strfSize);
+        c("indx"); u32(44); e.push_back(4); e.push_back(0); e.push_back(0); e.push_back(0);
+        u32(1); c(id); zeros(12); u64(qwOffset); u32(36); u32(length); u32(0);
+    };
+    strl(168, vids, 1, 40, "00db", 430);
+    strl(146, auds, 208, 18, "01wb", 470);
+    c("LIST"); u32(1517); c("movi");
+    c("ix00"); u32(32); e.push_back(2); e.push_back(0); e.push_back(0); e.push_back(1);
+    u32(1); c("00dc"); u64(510); u32(0); u32(8); u32(1000);
+    c("ix01"); u32(32); e.push_back(2); e.push_back(0); e.push_back(0); e.push_back(1);
+    u32(1); c("01wb"); u64(1518); u32(0); u32(8); u32(417);
+    ASSERT_EQ(e.size(), 510u);
+    const auto diff = std::mismatch(e.begin(), e.end(), run.output.begin());
+    EXPECT_EQ(diff.first, e.end()) << "first differing byte at " << (diff.first - e.begin());
+    // Then the two chunks, copied whole from the input.
+    const size_t first = input.firstChunkOffset();
+    EXPECT_TRUE(std::equal(in.begin() + long(first), in.begin() + long(first + 1008), run.output.begin() + 510));
+    EXPECT_TRUE(std::equal(in.begin() + long(first + 1008), in.begin() + long(first + 1008 + 425),
+                           run.output.begin() + 1518));
 }
